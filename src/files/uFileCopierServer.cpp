@@ -1,0 +1,93 @@
+#include "files/uFileCopierServer.h"
+
+#include <cstdint>
+
+#include "platform/exception.h"
+#include "platform/files.h"
+
+namespace {
+
+// `path` with its last extension replaced by ".BAK" (appended when it has
+// none); a dot inside a folder name is not an extension.
+std::string BackupPath(const std::string& path) {
+  size_t dot = path.find_last_of('.');
+  size_t delimiter = path.find_last_of(platform::kPathDelimiter);
+  if (dot == std::string::npos || (delimiter != std::string::npos && dot < delimiter)) {
+    return path + ".BAK";
+  }
+  return path.substr(0, dot) + ".BAK";
+}
+
+bool IsReadOnly(const std::string& path) {
+  uint32_t attributes = 0;
+  return platform::ReadAttributes(path, &attributes).ok() &&
+         (attributes & platform::kAttrReadOnly) != 0;
+}
+
+}  // namespace
+
+void TFileCopierServer::AskCopyProblem(const std::string&, const std::string&, bool, bool& stop,
+                                       bool&) {
+  stop = true;
+}
+
+bool TFileCopierServer::CopyFile(const std::string& FromName, const std::string& ToName,
+                                 bool Move, bool PermiteCancelar) {
+  bool stop = false;
+  bool cancel = false;
+  bool may_clear_read_only = true;
+  bool result = false;
+  while (!stop) {
+    if (platform::CopyWholeFile(FromName, ToName, FOverwrite).ok()) {
+      stop = true;
+      result = true;
+      if (Move) {
+        // The source's removal is best effort: a copy that arrived counts.
+        platform::SetArchiveOnly(FromName);
+        platform::RemoveFile(FromName);
+      }
+      continue;
+    }
+    result = false;
+    FLastError = "No se pudo copiar el archivo " + FromName + " a " + ToName;
+    if (FAskOnProblems) {
+      AskCopyProblem(FromName, ToName, PermiteCancelar, stop, cancel);
+    } else if (FOverwriteReadOnly && may_clear_read_only && IsReadOnly(ToName)) {
+      platform::ClearReadOnly(ToName);
+      stop = false;
+      may_clear_read_only = false;
+    } else {
+      stop = true;
+    }
+  }
+  if (!result && FRaiseExceptionOnFail && !cancel) throw Exception(FLastError);
+  return result;
+}
+
+bool TFileCopierServer::AutoCopyFile(const std::string& aFromFile, const std::string& aToFile,
+                                     bool Move) {
+  FBAKAutoCopyFile.clear();
+  bool ok = true;
+  bool result = false;
+  if (!platform::FileExists(aFromFile)) {
+    FLastError = "No existe el archivo " + aFromFile;
+    ok = false;
+  }
+  if (!platform::FileExists(aToFile)) {
+    FLastError = "No existe el archivo " + aToFile;
+    ok = false;
+  }
+  if (ok) {
+    std::string backup = BackupPath(aToFile);
+    if (platform::FileExists(backup) && !platform::RemoveFile(backup).ok()) {
+      FLastError = "No es posible eliminar el archivo " + backup;
+    } else if (!platform::RenameNoReplace(aToFile, backup).ok()) {
+      FLastError = "No es posible renombrar el archivo " + aToFile + " a " + backup;
+    } else {
+      result = CopyFile(aFromFile, aToFile, Move, true);
+      FBAKAutoCopyFile = backup;
+    }
+  }
+  if (!result && FRaiseExceptionOnFail) throw Exception(FLastError);
+  return result;
+}

@@ -1,0 +1,204 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "platform/posix/errno_status.h"
+
+namespace platform {
+
+const char kPathDelimiter = '/';
+
+namespace {
+
+Status Fail(const std::string& what, const std::string& path) {
+  return StatusFromErrno(errno, what + " '" + path + "'");
+}
+
+bool IsReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
+
+Status Refuse(int error, const std::string& what, const std::string& path) {
+  return StatusFromErrno(error, what + " '" + path + "'");
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// A temporary file beside the target; removed unless Keep() is called.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& target) : path_(target + ".velmo-XXXXXX") {
+    fd_ = mkstemp(path_.data());
+    if (fd_ < 0) path_.clear();
+  }
+  ~TempFile() {
+    if (fd_ >= 0) close(fd_);
+    if (!path_.empty()) unlink(path_.c_str());
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  void Keep() { path_.clear(); }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+Status CopyContents(int in, int out, const std::string& from) {
+  char buffer[64 * 1024];
+  for (;;) {
+    ssize_t n = read(in, buffer, sizeof buffer);
+    if (n == 0) return Status();
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Fail("read", from);
+    }
+    if (!WriteAll(out, buffer, static_cast<size_t>(n))) return Fail("write", from);
+  }
+}
+
+int RenameAt2(const char* from, const char* to, unsigned flags) {
+  return static_cast<int>(syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, flags));
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0;
+}
+
+Status RenameNoReplace(const std::string& from, const std::string& to) {
+  if (RenameAt2(from.c_str(), to.c_str(), RENAME_NOREPLACE) != 0) return Fail("rename", from);
+  return Status();
+}
+
+Status CopyWholeFile(const std::string& from, const std::string& to, bool overwrite) {
+  Descriptor in(open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return Fail("open", from);
+  struct stat src{};
+  if (fstat(in.get(), &src) != 0) return Fail("stat", from);
+  if (!S_ISREG(src.st_mode)) return Refuse(EISDIR, "copy", from);
+  struct stat dst{};
+  if (stat(to.c_str(), &dst) == 0) {
+    if (!overwrite) return Refuse(EEXIST, "copy to", to);
+    if (S_ISDIR(dst.st_mode) || IsReadOnly(dst)) return Refuse(EACCES, "copy to", to);
+  }
+  TempFile temp(to);
+  if (temp.fd() < 0) return Fail("create", to);
+  Status copied = CopyContents(in.get(), temp.fd(), from);
+  if (!copied.ok()) return copied;
+  if (fchmod(temp.fd(), src.st_mode & 07777) != 0 || fsync(temp.fd()) != 0) {
+    return Fail("finish", to);
+  }
+  timespec times[2] = {src.st_atim, src.st_mtim};
+  futimens(temp.fd(), times);
+  int rc = overwrite ? rename(temp.path().c_str(), to.c_str())
+                     : RenameAt2(temp.path().c_str(), to.c_str(), RENAME_NOREPLACE);
+  if (rc != 0) return Fail("copy to", to);
+  temp.Keep();
+  return Status();
+}
+
+Status ReadAttributes(const std::string& path, uint32_t* attributes) {
+  struct stat st{};
+  if (stat(path.c_str(), &st) != 0) return Fail("stat", path);
+  uint32_t bits = S_ISDIR(st.st_mode) ? kAttrDirectory : kAttrArchive;
+  if (IsReadOnly(st)) bits |= kAttrReadOnly;
+  *attributes = bits;
+  return Status();
+}
+
+Status ClearReadOnly(const std::string& path) {
+  struct stat st{};
+  if (stat(path.c_str(), &st) != 0) return Fail("stat", path);
+  if (chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) return Fail("chmod", path);
+  return Status();
+}
+
+Status SetArchiveOnly(const std::string& path) {
+  struct stat st{};
+  if (stat(path.c_str(), &st) != 0) return Fail("stat", path);
+  if (chmod(path.c_str(), (st.st_mode & 07777) | S_IRUSR | S_IWUSR) != 0) {
+    return Fail("chmod", path);
+  }
+  return Status();
+}
+
+Status RemoveFile(const std::string& path) {
+  struct stat st{};
+  if (lstat(path.c_str(), &st) != 0) return Fail("stat", path);
+  if (S_ISDIR(st.st_mode)) return Refuse(EISDIR, "delete", path);
+  if (!S_ISLNK(st.st_mode) && IsReadOnly(st)) return Refuse(EACCES, "delete", path);
+  if (unlink(path.c_str()) != 0) return Fail("delete", path);
+  return Status();
+}
+
+Status CreateFolders(const std::string& path) {
+  std::string partial;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/') continue;
+    partial = path.substr(0, i);
+    if (partial.empty()) continue;
+    if (mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST) return Fail("mkdir", partial);
+  }
+  struct stat st{};
+  if (stat(path.c_str(), &st) != 0) return Fail("stat", path);
+  if (!S_ISDIR(st.st_mode)) return Refuse(ENOTDIR, "mkdir", path);
+  return Status();
+}
+
+int64_t FindFileSize(const std::string& path) {
+  struct stat st{};
+  if (path.empty() || stat(path.c_str(), &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+std::optional<DateTime> LastWriteTime(const std::string& path) {
+  struct stat st{};
+  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  tm local{};
+  localtime_r(&st.st_mtim.tv_sec, &local);
+  return DateTime{local.tm_year + 1900,
+                  local.tm_mon + 1,
+                  local.tm_mday,
+                  local.tm_hour,
+                  local.tm_min,
+                  local.tm_sec,
+                  static_cast<int>(st.st_mtim.tv_nsec / 1000000)};
+}
+
+}  // namespace platform
