@@ -17,10 +17,10 @@ std::string Trim(const std::string& text) {
 }  // namespace
 
 std::string WindowsVersionName(TWindowsVersion version) {
-  static const char* const kNames[] = {"wvUnknown", "wvWin95",    "wvWin95OSR2", "wvWin98",
-                                       "wvWin98SE", "wvWinME",    "wvWinNT31",   "wvWinNT35",
+  static const char* const kNames[] = {"wvUnknown",  "wvWin95",   "wvWin95OSR2", "wvWin98",
+                                       "wvWin98SE",  "wvWinME",   "wvWinNT31",   "wvWinNT35",
                                        "wvWinNT351", "wvWinNT4",  "wvWin2000",   "wvWinXP",
-                                       "wvWin2003", "wvWinVista"};
+                                       "wvWin2003",  "wvWinVista"};
   return version >= wvUnknown && version <= wvWinVista ? kNames[version] : "";
 }
 

@@ -98,7 +98,8 @@ std::string TNvPaths::ApplicationData_CurrentUser(const std::string& HLNumber,
 }
 
 std::string TNvPaths::MyDocuments(const std::string& SubFolder) {
-  std::string folder = ReadShellFolder(platform::RegistryRoot::kCurrentUser, "Personal") + SubFolder;
+  std::string folder =
+      ReadShellFolder(platform::RegistryRoot::kCurrentUser, "Personal") + SubFolder;
   EnsureDelimiter(folder);
   return PrepareFolder(folder) ? folder : "";
 }
@@ -111,8 +112,7 @@ std::string TNvPaths::GetAppDataPathVelmo(const std::string& SubFolder) {
   return ApplicationData_Velmo(SubFolder);
 }
 
-std::string TNvPaths::GetCurrentUserPath(const std::string& HLNumber,
-                                         const std::string& UserName) {
+std::string TNvPaths::GetCurrentUserPath(const std::string& HLNumber, const std::string& UserName) {
   return ApplicationData_CurrentUser(HLNumber, UserName);
 }
 

@@ -31,8 +31,8 @@ void TFileCopierServer::AskCopyProblem(const std::string&, const std::string&, b
   stop = true;
 }
 
-bool TFileCopierServer::CopyFile(const std::string& FromName, const std::string& ToName,
-                                 bool Move, bool PermiteCancelar) {
+bool TFileCopierServer::CopyFile(const std::string& FromName, const std::string& ToName, bool Move,
+                                 bool PermiteCancelar) {
   bool stop = false;
   bool cancel = false;
   bool may_clear_read_only = true;

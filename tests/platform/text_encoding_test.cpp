@@ -12,8 +12,10 @@ TEST(TextEncoding, AnsiIsWindows1252) {
   } cases[] = {
       {"abc", "abc"},
       {"\xC3\xA1\xC3\xA9\xC3\xB3\xC3\xBA\xC3\xB1", "\xE1\xE9\xF3\xFA\xF1"},  // áéóúñ
-      {"\xE2\x82\xAC", "\x80"},                                            // euro sign
-      {"a\xE4\xB8\xAD" "b", "a?b"},  // a CJK character the code page cannot hold
+      {"\xE2\x82\xAC", "\x80"},                                              // euro sign
+      {"a\xE4\xB8\xAD"
+       "b",
+       "a?b"},  // a CJK character the code page cannot hold
       {"", ""},
   };
   for (const Case& c : cases) {

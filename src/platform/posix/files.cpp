@@ -97,7 +97,7 @@ int RenameAt2(const char* from, const char* to, unsigned flags) {
 }  // namespace
 
 bool FileExists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return stat(path.c_str(), &st) == 0;
 }
 
@@ -109,10 +109,10 @@ Status RenameNoReplace(const std::string& from, const std::string& to) {
 Status CopyWholeFile(const std::string& from, const std::string& to, bool overwrite) {
   Descriptor in(open(from.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return Fail("open", from);
-  struct stat src{};
+  struct stat src {};
   if (fstat(in.get(), &src) != 0) return Fail("stat", from);
   if (!S_ISREG(src.st_mode)) return Refuse(EISDIR, "copy", from);
-  struct stat dst{};
+  struct stat dst {};
   if (stat(to.c_str(), &dst) == 0) {
     if (!overwrite) return Refuse(EEXIST, "copy to", to);
     if (S_ISDIR(dst.st_mode) || IsReadOnly(dst)) return Refuse(EACCES, "copy to", to);
@@ -134,7 +134,7 @@ Status CopyWholeFile(const std::string& from, const std::string& to, bool overwr
 }
 
 Status ReadAttributes(const std::string& path, uint32_t* attributes) {
-  struct stat st{};
+  struct stat st {};
   if (stat(path.c_str(), &st) != 0) return Fail("stat", path);
   uint32_t bits = S_ISDIR(st.st_mode) ? kAttrDirectory : kAttrArchive;
   if (IsReadOnly(st)) bits |= kAttrReadOnly;
@@ -143,14 +143,14 @@ Status ReadAttributes(const std::string& path, uint32_t* attributes) {
 }
 
 Status ClearReadOnly(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (stat(path.c_str(), &st) != 0) return Fail("stat", path);
   if (chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) return Fail("chmod", path);
   return Status();
 }
 
 Status SetArchiveOnly(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (stat(path.c_str(), &st) != 0) return Fail("stat", path);
   if (chmod(path.c_str(), (st.st_mode & 07777) | S_IRUSR | S_IWUSR) != 0) {
     return Fail("chmod", path);
@@ -159,7 +159,7 @@ Status SetArchiveOnly(const std::string& path) {
 }
 
 Status RemoveFile(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (lstat(path.c_str(), &st) != 0) return Fail("stat", path);
   if (S_ISDIR(st.st_mode)) return Refuse(EISDIR, "delete", path);
   if (!S_ISLNK(st.st_mode) && IsReadOnly(st)) return Refuse(EACCES, "delete", path);
@@ -175,20 +175,20 @@ Status CreateFolders(const std::string& path) {
     if (partial.empty()) continue;
     if (mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST) return Fail("mkdir", partial);
   }
-  struct stat st{};
+  struct stat st {};
   if (stat(path.c_str(), &st) != 0) return Fail("stat", path);
   if (!S_ISDIR(st.st_mode)) return Refuse(ENOTDIR, "mkdir", path);
   return Status();
 }
 
 int64_t FindFileSize(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (path.empty() || stat(path.c_str(), &st) != 0) return -1;
   return static_cast<int64_t>(st.st_size);
 }
 
 std::optional<DateTime> LastWriteTime(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (stat(path.c_str(), &st) != 0) return std::nullopt;
   tm local{};
   localtime_r(&st.st_mtim.tv_sec, &local);

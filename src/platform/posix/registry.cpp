@@ -65,9 +65,15 @@ bool ReadEscaped(const std::string& line, size_t* pos, char end, std::string* ou
     }
     char e = line[i++];
     switch (e) {
-      case 'n': out->push_back('\n'); break;
-      case 'r': out->push_back('\r'); break;
-      case 't': out->push_back('\t'); break;
+      case 'n':
+        out->push_back('\n');
+        break;
+      case 'r':
+        out->push_back('\r');
+        break;
+      case 't':
+        out->push_back('\t');
+        break;
       case 'x': {
         size_t used = 0;
         unsigned code = 0;
@@ -80,7 +86,9 @@ bool ReadEscaped(const std::string& line, size_t* pos, char end, std::string* ou
         AppendUtf8(out, code);
         break;
       }
-      default: out->push_back(e); break;
+      default:
+        out->push_back(e);
+        break;
     }
   }
   if (i >= line.size()) return false;
@@ -96,8 +104,8 @@ Status ReadRegistryString(RegistryRoot root, const std::string& key, const std::
                           std::string* value) {
   std::ifstream hive(HivePath());
   if (!hive) return StatusFromErrno(ENOENT, "registry key '" + key + "'");
-  std::string wanted = std::string(RootName(root)) + "\\" +
-                       (key.starts_with('\\') ? key.substr(1) : key);
+  std::string wanted =
+      std::string(RootName(root)) + "\\" + (key.starts_with('\\') ? key.substr(1) : key);
   bool in_key = false, key_found = false;
   std::string line;
   while (std::getline(hive, line)) {
@@ -125,7 +133,8 @@ Status ReadRegistryString(RegistryRoot root, const std::string& key, const std::
     *value = text;
     return Status();
   }
-  return StatusFromErrno(ENOENT, (key_found ? "registry value '" + name : "registry key '" + key) + "'");
+  return StatusFromErrno(ENOENT,
+                         (key_found ? "registry value '" + name : "registry key '" + key) + "'");
 }
 
 }  // namespace platform

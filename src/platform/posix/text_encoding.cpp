@@ -51,9 +51,12 @@ class Converter {
 // Length of the (possibly broken) UTF-8 sequence at `p`, at least one byte.
 size_t Utf8SequenceLength(const unsigned char* p, size_t left) {
   size_t n = 1;
-  if (p[0] >= 0xF0) n = 4;
-  else if (p[0] >= 0xE0) n = 3;
-  else if (p[0] >= 0xC0) n = 2;
+  if (p[0] >= 0xF0)
+    n = 4;
+  else if (p[0] >= 0xE0)
+    n = 3;
+  else if (p[0] >= 0xC0)
+    n = 2;
   size_t i = 1;
   while (i < n && i < left && (p[i] & 0xC0) == 0x80) ++i;
   return i;
@@ -68,8 +71,9 @@ std::string Utf8ToAnsi(const std::string& text) {
 }
 
 std::string AnsiToUtf8(const std::string& text) {
-  return Converter("UTF-8", kAnsi).Run(text.data(), text.size(),
-                                       [](const unsigned char*, size_t) { return size_t{1}; });
+  return Converter("UTF-8", kAnsi).Run(text.data(), text.size(), [](const unsigned char*, size_t) {
+    return size_t{1};
+  });
 }
 
 std::string Utf16ToUtf8(const char16_t* text, size_t length) {

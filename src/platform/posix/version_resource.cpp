@@ -31,7 +31,8 @@ class Bytes {
   uint64_t Read(uint64_t offset, int size) const {
     if (!Has(offset, static_cast<uint64_t>(size))) return 0;
     uint64_t value = 0;
-    for (int i = size - 1; i >= 0; --i) value = (value << 8) | data_[offset + static_cast<unsigned>(i)];
+    for (int i = size - 1; i >= 0; --i)
+      value = (value << 8) | data_[offset + static_cast<unsigned>(i)];
     return value;
   }
   uint16_t U16(uint64_t offset) const { return static_cast<uint16_t>(Read(offset, 2)); }

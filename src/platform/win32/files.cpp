@@ -1,0 +1,123 @@
+#include "platform/files.h"
+
+#include <windows.h>
+
+#include "platform/win32/last_error_status.h"
+#include "platform/win32/wide.h"
+
+namespace platform {
+
+const char kPathDelimiter = '\\';
+
+namespace {
+
+Status Fail(const std::string& what, const std::string& path) {
+  return StatusFromLastError(GetLastError(), what + " '" + path + "'");
+}
+
+// Switches the critical-error dialog off for the life of the object.
+class NoCriticalErrorDialog {
+ public:
+  NoCriticalErrorDialog() : previous_(SetErrorMode(SEM_FAILCRITICALERRORS)) {}
+  ~NoCriticalErrorDialog() { SetErrorMode(previous_); }
+  NoCriticalErrorDialog(const NoCriticalErrorDialog&) = delete;
+  NoCriticalErrorDialog& operator=(const NoCriticalErrorDialog&) = delete;
+
+ private:
+  UINT previous_;
+};
+
+DateTime ToLocal(const FILETIME& utc) {
+  FILETIME local;
+  SYSTEMTIME t;
+  if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &t)) return {};
+  return DateTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  return GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+Status RenameNoReplace(const std::string& from, const std::string& to) {
+  if (!MoveFileW(Widen(from).c_str(), Widen(to).c_str())) return Fail("rename", from);
+  return Status();
+}
+
+Status CopyWholeFile(const std::string& from, const std::string& to, bool overwrite) {
+  if (!CopyFileW(Widen(from).c_str(), Widen(to).c_str(), overwrite ? FALSE : TRUE)) {
+    return Fail("copy to", to);
+  }
+  return Status();
+}
+
+Status ReadAttributes(const std::string& path, uint32_t* attributes) {
+  DWORD bits = GetFileAttributesW(Widen(path).c_str());
+  if (bits == INVALID_FILE_ATTRIBUTES) return Fail("attributes", path);
+  *attributes = bits;
+  return Status();
+}
+
+Status ClearReadOnly(const std::string& path) {
+  std::wstring wide = Widen(path);
+  DWORD bits = GetFileAttributesW(wide.c_str());
+  if (bits == INVALID_FILE_ATTRIBUTES) return Fail("attributes", path);
+  if (!SetFileAttributesW(wide.c_str(), bits & ~DWORD{FILE_ATTRIBUTE_READONLY})) {
+    return Fail("attributes", path);
+  }
+  return Status();
+}
+
+Status SetArchiveOnly(const std::string& path) {
+  if (!SetFileAttributesW(Widen(path).c_str(), FILE_ATTRIBUTE_ARCHIVE)) {
+    return Fail("attributes", path);
+  }
+  return Status();
+}
+
+Status RemoveFile(const std::string& path) {
+  if (!DeleteFileW(Widen(path).c_str())) return Fail("delete", path);
+  return Status();
+}
+
+Status CreateFolders(const std::string& path) {
+  std::wstring wide = Widen(path);
+  for (size_t i = 0; i <= wide.size(); ++i) {
+    if (i < wide.size() && wide[i] != L'\\' && wide[i] != L'/') continue;
+    std::wstring partial = wide.substr(0, i);
+    // Skip the root of a drive ("C:") or a share ("\\server\share").
+    if (partial.empty() || partial.back() == L':' || partial.back() == L'\\') continue;
+    if (!CreateDirectoryW(partial.c_str(), nullptr)) {
+      DWORD error = GetLastError();
+      if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED) {
+        return StatusFromLastError(error, "mkdir '" + path + "'");
+      }
+    }
+  }
+  DWORD bits = GetFileAttributesW(wide.c_str());
+  if (bits == INVALID_FILE_ATTRIBUTES) return Fail("mkdir", path);
+  if (!(bits & FILE_ATTRIBUTE_DIRECTORY)) {
+    return StatusFromLastError(ERROR_DIRECTORY, "mkdir '" + path + "'");
+  }
+  return Status();
+}
+
+int64_t FindFileSize(const std::string& path) {
+  NoCriticalErrorDialog quiet;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW(Widen(path).c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return -1;
+  FindClose(find);
+  return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+std::optional<DateTime> LastWriteTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data)) {
+    return std::nullopt;
+  }
+  return ToLocal(data.ftLastWriteTime);
+}
+
+}  // namespace platform
