@@ -46,6 +46,13 @@ Status RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 Status CopyWholeFile(const std::string& from, const std::string& to, bool overwrite) {
+  // Windows refuses a read-only or hidden target; Wine running as root does
+  // not, so the rule is checked here as well.
+  DWORD target = GetFileAttributesW(Widen(to).c_str());
+  if (overwrite && target != INVALID_FILE_ATTRIBUTES &&
+      (target & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN))) {
+    return StatusFromLastError(ERROR_ACCESS_DENIED, "copy to '" + to + "'");
+  }
   if (!CopyFileW(Widen(from).c_str(), Widen(to).c_str(), overwrite ? FALSE : TRUE)) {
     return Fail("copy to", to);
   }

@@ -1,0 +1,135 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "temp_dir.h"
+
+namespace {
+
+using testing_support::FsPath;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+bool IsReadOnly(const std::string& path) {
+  uint32_t attributes = 0;
+  EXPECT_TRUE(platform::ReadAttributes(path, &attributes).ok()) << path;
+  return (attributes & platform::kAttrReadOnly) != 0;
+}
+
+void MakeReadOnly(const std::string& path) {
+  std::filesystem::permissions(FsPath(path),
+                               std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_write |
+                                   std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  ASSERT_TRUE(IsReadOnly(path));
+}
+
+size_t EntriesIn(const std::string& folder) {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(FsPath(folder)))
+    ++n;
+  return n;
+}
+
+TEST(PlatformFiles, RenameNeverReplacesAnExistingName) {
+  TempDir dir;
+  WriteFile(dir.File("a.sql"), "old");
+  WriteFile(dir.File("b.sql"), "other");
+  EXPECT_FALSE(platform::RenameNoReplace(dir.File("a.sql"), dir.File("b.sql")).ok());
+  EXPECT_EQ(ReadFile(dir.File("a.sql")), "old");
+  EXPECT_EQ(ReadFile(dir.File("b.sql")), "other");
+
+  ASSERT_TRUE(platform::RenameNoReplace(dir.File("a.sql"), dir.File("c.sql")).ok());
+  EXPECT_FALSE(platform::FileExists(dir.File("a.sql")));
+  EXPECT_EQ(ReadFile(dir.File("c.sql")), "old");
+}
+
+TEST(PlatformFiles, CopyRespectsExistingAndReadOnlyTargets) {
+  struct Case {
+    const char* name;
+    bool target_exists, target_read_only, overwrite, succeeds;
+  } cases[] = {
+      {"new target", false, false, false, true},
+      {"existing target, no overwrite", true, false, false, false},
+      {"existing target, overwrite", true, false, true, true},
+      {"read-only target, overwrite", true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir.File("from.sql"), "new\r\ncontent");
+    if (c.target_exists) WriteFile(dir.File("to.sql"), "old");
+    if (c.target_read_only) MakeReadOnly(dir.File("to.sql"));
+    EXPECT_EQ(platform::CopyWholeFile(dir.File("from.sql"), dir.File("to.sql"), c.overwrite).ok(),
+              c.succeeds);
+    EXPECT_EQ(ReadFile(dir.File("to.sql")), c.succeeds ? "new\r\ncontent" : "old");
+    EXPECT_EQ(ReadFile(dir.File("from.sql")), "new\r\ncontent");
+    EXPECT_EQ(EntriesIn(dir.path()), 2u) << "no temporary file may stay behind";
+  }
+}
+
+TEST(PlatformFiles, CopyOfMissingSourceLeavesNothing) {
+  TempDir dir;
+  EXPECT_FALSE(platform::CopyWholeFile(dir.File("missing"), dir.File("to"), true).ok());
+  EXPECT_EQ(EntriesIn(dir.path()), 0u);
+}
+
+TEST(PlatformFiles, CopyKeepsTheReadOnlyAttribute) {
+  TempDir dir;
+  WriteFile(dir.File("from"), "x");
+  MakeReadOnly(dir.File("from"));
+  ASSERT_TRUE(platform::CopyWholeFile(dir.File("from"), dir.File("to"), false).ok());
+  EXPECT_TRUE(IsReadOnly(dir.File("to")));
+}
+
+TEST(PlatformFiles, ReadOnlyFilesResistDeletionUntilCleared) {
+  TempDir dir;
+  for (auto clear : {platform::ClearReadOnly, platform::SetArchiveOnly}) {
+    WriteFile(dir.File("f"), "x");
+    MakeReadOnly(dir.File("f"));
+    EXPECT_FALSE(platform::RemoveFile(dir.File("f")).ok());
+    EXPECT_TRUE(platform::FileExists(dir.File("f")));
+    ASSERT_TRUE(clear(dir.File("f")).ok());
+    EXPECT_FALSE(IsReadOnly(dir.File("f")));
+    EXPECT_TRUE(platform::RemoveFile(dir.File("f")).ok());
+    EXPECT_FALSE(platform::FileExists(dir.File("f")));
+  }
+  EXPECT_FALSE(platform::RemoveFile(dir.File("f")).ok()) << "a missing file is a failure";
+}
+
+TEST(PlatformFiles, CreateFoldersMakesEveryLevelAndAcceptsExisting) {
+  TempDir dir;
+  const char d = platform::kPathDelimiter;
+  std::string deep = dir.path() + "a" + d + "b" + d + "c" + d;
+  ASSERT_TRUE(platform::CreateFolders(deep).ok());
+  EXPECT_TRUE(std::filesystem::is_directory(FsPath(deep)));
+  EXPECT_TRUE(platform::CreateFolders(deep).ok());
+  WriteFile(dir.File("plain"), "");
+  EXPECT_FALSE(platform::CreateFolders(dir.File("plain")).ok());
+}
+
+TEST(PlatformFiles, FindFileSize) {
+  TempDir dir;
+  WriteFile(dir.File("empty"), "");
+  WriteFile(dir.File("five"), "12345");
+  EXPECT_EQ(platform::FindFileSize(dir.File("empty")), 0);
+  EXPECT_EQ(platform::FindFileSize(dir.File("five")), 5);
+  EXPECT_EQ(platform::FindFileSize(dir.File("missing")), -1);
+}
+
+TEST(PlatformFiles, LastWriteTimeIsLocalAndMissingForMissingFiles) {
+  TempDir dir;
+  WriteFile(dir.File("f"), "x");
+  platform::DateTime before = platform::LocalNow();
+  auto written = platform::LastWriteTime(dir.File("f"));
+  ASSERT_TRUE(written.has_value());
+  EXPECT_EQ(written->year, before.year);
+  EXPECT_EQ(written->month, before.month);
+  EXPECT_FALSE(platform::LastWriteTime(dir.File("missing")).has_value());
+}
+
+}  // namespace
