@@ -12,23 +12,11 @@
 namespace {
 
 using testing_support::FsPath;
+using testing_support::IsReadOnly;
+using testing_support::MakeReadOnly;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
-
-void MakeReadOnly(const std::string& path) {
-  std::filesystem::permissions(FsPath(path),
-                               std::filesystem::perms::owner_write |
-                                   std::filesystem::perms::group_write |
-                                   std::filesystem::perms::others_write,
-                               std::filesystem::perm_options::remove);
-}
-
-bool IsReadOnly(const std::string& path) {
-  uint32_t attributes = 0;
-  return platform::ReadAttributes(path, &attributes).ok() &&
-         (attributes & platform::kAttrReadOnly) != 0;
-}
 
 // A copier whose problem hook is a test's function, counting its calls.
 class HookedCopier : public TFileCopierServer {

@@ -9,24 +9,11 @@
 namespace {
 
 using testing_support::FsPath;
+using testing_support::IsReadOnly;
+using testing_support::MakeReadOnly;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
-
-bool IsReadOnly(const std::string& path) {
-  uint32_t attributes = 0;
-  EXPECT_TRUE(platform::ReadAttributes(path, &attributes).ok()) << path;
-  return (attributes & platform::kAttrReadOnly) != 0;
-}
-
-void MakeReadOnly(const std::string& path) {
-  std::filesystem::permissions(FsPath(path),
-                               std::filesystem::perms::owner_write |
-                                   std::filesystem::perms::group_write |
-                                   std::filesystem::perms::others_write,
-                               std::filesystem::perm_options::remove);
-  ASSERT_TRUE(IsReadOnly(path));
-}
 
 size_t EntriesIn(const std::string& folder) {
   size_t n = 0;

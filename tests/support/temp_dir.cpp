@@ -30,6 +30,18 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
+void MakeReadOnly(const std::string& path) {
+  fs::permissions(FsPath(path),
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+}
+
+bool IsReadOnly(const std::string& path) {
+  uint32_t attributes = 0;
+  return platform::ReadAttributes(path, &attributes).ok() &&
+         (attributes & platform::kAttrReadOnly) != 0;
+}
+
 TempDir::TempDir() {
   static std::atomic<int> counter{0};
   std::random_device random;

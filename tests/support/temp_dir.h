@@ -9,6 +9,11 @@ namespace testing_support {
 std::filesystem::path FsPath(const std::string& utf8);
 
 void WriteFile(const std::string& path, const std::string& bytes);
+
+// Clears every write permission: the read-only attribute on Windows.
+void MakeReadOnly(const std::string& path);
+// Whether the platform layer sees the read-only attribute.
+bool IsReadOnly(const std::string& path);
 std::string ReadFile(const std::string& path);
 
 // A fresh folder under the system's temporary folder, removed with its

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "platform/posix/errno_status.h"
+#include "platform/posix/local_time.h"
 
 namespace platform {
 
@@ -190,15 +191,7 @@ int64_t FindFileSize(const std::string& path) {
 std::optional<DateTime> LastWriteTime(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return std::nullopt;
-  tm local{};
-  localtime_r(&st.st_mtim.tv_sec, &local);
-  return DateTime{local.tm_year + 1900,
-                  local.tm_mon + 1,
-                  local.tm_mday,
-                  local.tm_hour,
-                  local.tm_min,
-                  local.tm_sec,
-                  static_cast<int>(st.st_mtim.tv_nsec / 1000000)};
+  return LocalDateTime(st.st_mtim);
 }
 
 }  // namespace platform
