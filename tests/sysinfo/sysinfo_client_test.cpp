@@ -2,23 +2,14 @@
 
 #include <string>
 
-#include "fake_service.h"
 #include "platform/exception.h"
 #include "sysinfo/client/uNvSysConstants.h"
 #include "sysinfo/uNvSysInfoGW.h"
+#include "test_support.h"
 
 namespace {
 
 using Calls = std::vector<std::pair<std::string, int>>;
-
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "<no exception>";
-}
 
 TEST(SysClient, ReadsTheBasicKeys) {
   TSysClient client(

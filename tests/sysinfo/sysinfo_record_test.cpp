@@ -5,6 +5,7 @@
 
 #include "platform/exception.h"
 #include "sysinfo/uNvSysInfoGW.h"
+#include "test_support.h"
 
 namespace {
 
@@ -14,15 +15,6 @@ class TextRecord : private TSysInfoOwner, public TSysInfo {
   explicit TextRecord(const std::string& text) : TSysInfoOwner(text), TSysInfo(FOwnedSysInfoR) {}
   using TSysInfo::WriteRaw;
 };
-
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "<no exception>";
-}
 
 TEST(SysInfoRecord, ReadStringRemovesEveryTextTagOnly) {
   TextRecord record(

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "fake_service.h"
 #include "platform/exception.h"
 #include "sysinfo/uNvSysInfoGW.h"
+#include "test_support.h"
 
 namespace {
 

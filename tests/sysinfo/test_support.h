@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/exception.h"
 #include "sysinfo/uNvSysInfoGW.h"
 
 // Stands in for the gateway's on-demand callback: answers each group with a
@@ -21,3 +23,13 @@ struct FakeService {
     };
   }
 };
+
+// The message of the Exception that `action` raises.
+inline std::string MessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return "<no exception>";
+}
