@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Full path of the executable or library that holds `address` (the
+// address of a function), or empty text. Windows: GetModuleHandleExW
+// (FROM_ADDRESS) and GetModuleFileNameW into a buffer of 261 characters,
+// cut to the length reported (a longer path comes back cut short). POSIX:
+// the /proc/self/maps line whose range holds the address.
+std::string ModulePathOf(const void* address);
+
+}  // namespace platform

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "env/uNvPaths.h"
+#include "file_hold.h"
+#include "log/uLogIni.h"
+#include "log/uNvWriteToLog.h"
+#include "log_sandbox.h"
+#include "platform/exception.h"
+#include "platform/files.h"
+#include "platform/text_encoding.h"
+#include "temp_dir.h"
+
+namespace {
+
+using log_testing::Fixture;
+using log_testing::LogSandbox;
+using testing_support::ReadFile;
+
+// The general section a new file gets, in code page 1252.
+std::string DefaultSectionBytes(const LogSandbox& box) {
+  return "[GLOBAL]\r\n"
+         "Debug_Activo=1\r\n"
+         "Archivo_Texto_Nivel=1\r\n"
+         "Archivo_Texto_Mostrar_Usuario=0\r\n"
+         "Archivo_Texto_Tama\xF1o_Maximo=1024\r\n"
+         "Archivo_Texto_Directorio=" +
+         platform::Utf8ToAnsi(box.LogsFolder()) +
+         "\r\n"
+         "Archivo_Texto_Nombre= \r\n"
+         "Archivo_Texto_Identacion=\" \"\r\n";
+}
+
+// What a read of that section returns (UTF-8, trimmed values).
+std::string DefaultSectionText(const LogSandbox& box) {
+  return "Debug_Activo=1\r\n"
+         "Archivo_Texto_Nivel=1\r\n"
+         "Archivo_Texto_Mostrar_Usuario=0\r\n"
+         "Archivo_Texto_Tamaño_Maximo=1024\r\n"
+         "Archivo_Texto_Directorio=" +
+         box.LogsFolder() +
+         "\r\n"
+         "Archivo_Texto_Nombre=\r\n"
+         "Archivo_Texto_Identacion=\" \"";
+}
+
+std::string Read(const std::string& process = "", const std::string& id = "") {
+  TLogFile defaults;
+  TLogIni ini(process, id);
+  ini.SetOnGetDefaultConfiguration([&defaults] { return defaults.GetDefConf(); });
+  return ini.ReadIni();
+}
+
+bool AnsiIs1252() { return platform::AnsiCodePage() == 1252; }
+
+TEST(LogIni, MissingFileIsCreatedWithHelpAndDefaultSection) {
+  if (!AnsiIs1252()) GTEST_SKIP() << "the fixture is in code page 1252";
+  LogSandbox box;
+  EXPECT_EQ(Read(), DefaultSectionText(box));
+  EXPECT_EQ(ReadFile(box.LogIni()), Fixture("log_ini_help.txt") + DefaultSectionBytes(box));
+}
+
+TEST(LogIni, WithoutHandlerTheDefaultSectionHasTwoLines) {
+  if (!AnsiIs1252()) GTEST_SKIP() << "the fixture is in code page 1252";
+  LogSandbox box;
+  EXPECT_EQ(TLogIni("", "").ReadIni(), "Debug_Activo=1");
+  EXPECT_EQ(ReadFile(box.LogIni()), Fixture("log_ini_help.txt") + "[GLOBAL]\r\nDebug_Activo=1\r\n");
+}
+
+TEST(LogIni, MissingHelpIsPutBeforeTheFirstLine) {
+  if (!AnsiIs1252()) GTEST_SKIP() << "the fixture is in code page 1252";
+  LogSandbox box;
+  const std::string own =
+      "[GLOBAL]\r\nArchivo_Texto_Nivel=12\r\nArchivo_Texto_Nombre=a\xF1o.log\r\n";
+  box.WriteLogIni(own);
+  EXPECT_EQ(Read(), "Archivo_Texto_Nivel=12\r\nArchivo_Texto_Nombre=año.log");
+  EXPECT_EQ(ReadFile(box.LogIni()), Fixture("log_ini_help.txt") + own);
+}
+
+TEST(LogIni, MissingGeneralSectionIsAppendedAndKept) {
+  if (!AnsiIs1252()) GTEST_SKIP() << "the fixture is in code page 1252";
+  LogSandbox box;
+  const std::string own = Fixture("log_ini_help.txt") + "[Other]\r\nArchivo_Texto_Nivel=4\r\n";
+  box.WriteLogIni(own);
+  EXPECT_EQ(Read(), DefaultSectionText(box));
+  EXPECT_EQ(ReadFile(box.LogIni()), own + DefaultSectionBytes(box));
+  EXPECT_EQ(Read(), DefaultSectionText(box));
+  EXPECT_EQ(ReadFile(box.LogIni()), own + DefaultSectionBytes(box));
+}
+
+TEST(LogIni, GeneralSectionWithoutLinesCountsAsMissing) {
+  if (!AnsiIs1252()) GTEST_SKIP() << "the fixture is in code page 1252";
+  LogSandbox box;
+  const std::string own = Fixture("log_ini_help.txt") + "[GLOBAL]\r\n\r\n";
+  box.WriteLogIni(own);
+  EXPECT_EQ(Read(), DefaultSectionText(box));
+  EXPECT_EQ(ReadFile(box.LogIni()), own + DefaultSectionBytes(box));
+}
+
+TEST(LogIni, LowerCaseGeneralSectionIsFound) {
+  LogSandbox box;
+  const std::string own = "[logfilehelp]\r\n**\r\n[global]\r\narchivo_texto_nivel = 8 \r\n";
+  box.WriteLogIni(own);
+  EXPECT_EQ(Read(), "archivo_texto_nivel=8");
+  EXPECT_EQ(ReadFile(box.LogIni()), own);
+}
+
+TEST(LogIni, SectionsReadInFileOrderFirstLineOfAKeyWins) {
+  LogSandbox box;
+  box.WriteLogIni(
+      "[LogFileHelp]\r\n**\r\nArchivo_Texto_Nivel=99\r\n"
+      "[GLOBAL]\r\n; comment\r\nArchivo_Texto_Nombre=x\r\n  Archivo_Texto_Nivel = 4 \r\n"
+      "no equals sign\r\nARCHIVO_TEXTO_NIVEL=8\r\n");
+  EXPECT_EQ(Read(), "Archivo_Texto_Nombre=x\r\nArchivo_Texto_Nivel=4");
+}
+
+TEST(LogIni, MoreSpecificSectionsComeLast) {
+  struct Case {
+    const char* process;
+    const char* id;
+    int level;
+  };
+  const Case cases[] = {{"App", "77", 12}, {"App", "5", 4}, {"", "77", 1}, {"app", "", 4}};
+  LogSandbox box;
+  box.WriteLogIni(
+      "[LogFileHelp]\r\n**\r\n"
+      "[App_77]\r\nArchivo_Texto_Nivel=12\r\n"
+      "[GLOBAL]\r\nArchivo_Texto_Nivel=1\r\nArchivo_Texto_Tama\xF1o_Maximo=7\r\n"
+      "[App]\r\nArchivo_Texto_Nivel=4\r\n");
+  for (const Case& c : cases) {
+    TPropertyTextWriter props;
+    props.SetProps(Read(c.process, c.id));
+    EXPECT_EQ(props.Level(), c.level) << c.process << "_" << c.id;
+    EXPECT_EQ(props.MaxSize(), 7);
+  }
+}
+
+TEST(LogIni, FileWithByteOrderMarkKeepsItsEncoding) {
+  if (!AnsiIs1252()) GTEST_SKIP() << "the fixture is in code page 1252";
+  LogSandbox box;
+  const std::string bom = "\xEF\xBB\xBF";
+  box.WriteLogIni(bom + "[GLOBAL]\r\nArchivo_Texto_Nombre=año.log\r\n");
+  EXPECT_EQ(Read(), "Archivo_Texto_Nombre=año.log");
+  EXPECT_EQ(ReadFile(box.LogIni()), bom + platform::AnsiToUtf8(Fixture("log_ini_help.txt")) +
+                                        "[GLOBAL]\r\nArchivo_Texto_Nombre=año.log\r\n");
+}
+
+TEST(LogIni, FileHeldByAWriterRaises) {
+  LogSandbox box;
+  box.WriteLogIni("[GLOBAL]\r\nArchivo_Texto_Nivel=4\r\n");
+  testing_support::ExclusiveFileHold hold(box.LogIni());
+  EXPECT_THROW(Read(), Exception);
+}
+
+TEST(LogIni, NoMakersFolderMeansNoFile) {
+  LogSandbox box;
+  testing_support::WriteFile(box.Root() + "plain", "a file, not a folder");
+  box.SetCommonAppData(box.Root() + "plain");
+  EXPECT_EQ(Read(), "");
+  box.SetCommonAppData(box.Root() + "common");
+  EXPECT_FALSE(platform::FileExists(box.LogIni()));
+}
+
+}  // namespace
