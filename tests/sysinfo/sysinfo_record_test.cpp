@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/exception.h"
+#include "platform/text_encoding.h"
 #include "sysinfo/uNvSysInfoGW.h"
 #include "test_support.h"
 
@@ -125,6 +126,8 @@ TEST(SysInfoRecord, RawWriteLeavesPendingChangesAlone) {
 }
 
 TEST(SysInfoRecord, BinaryRoundTripsThroughTheAnsiCodePage) {
+  if (platform::AnsiCodePage() != 1252)
+    GTEST_SKIP() << "the expected bytes are those of code page 1252";
   TextRecord record("");
   record.WriteBinary("Blob", "año");  // ñ is one byte, F1, in the ANSI code page
   EXPECT_EQ(record.ReadRaw("Blob"), "61F16F<Y>");
