@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "env/uNvApplication.h"
+#include "env/uNvWinUser.h"
+#include "platform/exception.h"
+#include "platform/files.h"
+#include "platform/process_env.h"
+#include "temp_dir.h"
+
+namespace {
+
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+TEST(LocalKeyNumber, ReadFromDescripIni) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> file;
+    std::string number;
+  };
+  const Case cases[] = {
+      {"upper case", "[GENERAL]\r\nNUMEROLLAVE=12345\r\n", "12345"},
+      {"lower case", "[Otra]\r\nnumerollave=1\r\n[general]\r\nnumerollave=777\r\n", "777"},
+      {"blanks kept", "[GENERAL]\r\nNUMEROLLAVE=   \r\n", "   "},
+      {"value as stored", "[GENERAL]\r\nNUMEROLLAVE = 42 \r\n", " 42 "},
+      {"first line wins", "[GENERAL]\r\nNUMEROLLAVE=1\r\nNUMEROLLAVE=2\r\n", "1"},
+      {"no key", "[GENERAL]\r\nOTRA=1\r\n", ""},
+      {"empty value", "[GENERAL]\r\nNUMEROLLAVE=\r\n", ""},
+      {"other section", "[DATOS]\r\nNUMEROLLAVE=9\r\n", ""},
+      {"no file", std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    if (c.file) WriteFile(dir.File("DESCRIP.INI"), *c.file);
+    EXPECT_EQ(TNvApplication::ReadHLNumber(dir.File("app.exe")), c.number) << c.name;
+    EXPECT_EQ(TNvApplication::ReadHLNumber(dir.path()), c.number) << c.name;
+  }
+}
+
+// DESCRIP.INI beside the test executable, removed at the end.
+class BesideExecutable {
+ public:
+  explicit BesideExecutable(const std::string& text) {
+    std::string exe = platform::ExecutablePath();
+    path_ = exe.substr(0, exe.find_last_of(platform::kPathDelimiter) + 1) + "DESCRIP.INI";
+    WriteFile(path_, text);
+  }
+  ~BesideExecutable() { platform::RemoveFile(path_); }
+
+ private:
+  std::string path_;
+};
+
+TEST(LocalKeyNumber, FoundBesideTheExecutable) {
+  {
+    BesideExecutable descrip("[general]\r\nNumeroLlave=0815\r\n");
+    EXPECT_EQ(TNvApplication::GetLocalHLNumber(false), "0815");
+    // The code runs in the executable itself: the same file.
+    EXPECT_EQ(TNvApplication::GetLocalHLNumber(true), "0815");
+  }
+  for (bool library : {false, true}) {
+    try {
+      TNvApplication::GetLocalHLNumber(library);
+      FAIL() << "no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), "Llave local no encontrada.");
+    }
+  }
+  BesideExecutable empty("[GENERAL]\r\nNUMEROLLAVE=\r\n");
+  EXPECT_THROW(TNvApplication::GetLocalHLNumber(false), Exception);
+}
+
+}  // namespace
