@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "env/uNvApplication.h"
 #include "env/uNvWinUser.h"
 #include "platform/exception.h"
 #include "platform/files.h"
 #include "platform/process_env.h"
+#include "system_fixture.h"
 #include "temp_dir.h"
 
 namespace {
@@ -68,6 +71,20 @@ TEST(LocalKeyNumber, FoundBesideTheExecutable) {
   }
   BesideExecutable empty("[GENERAL]\r\nNUMEROLLAVE=\r\n");
   EXPECT_THROW(TNvApplication::GetLocalHLNumber(false), Exception);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Application, RemoteSessionOnPosixIsAnSshLogin) {
+  if (platform::kPathDelimiter == '\\') GTEST_SKIP() << "Windows asks the session metric";
+  {
+    testing_support::ScopedEnvVar ssh("SSH_CONNECTION", "10.0.0.1 5000 10.0.0.2 22");
+    EXPECT_TRUE(TNvApplication::IsTerminalServer());
+  }
+  testing_support::ScopedEnvVar no_ssh("SSH_CONNECTION", std::nullopt);
+  EXPECT_FALSE(TNvApplication::IsTerminalServer());
 }
 
 }  // namespace

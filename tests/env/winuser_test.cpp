@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 
@@ -306,6 +308,9 @@ TEST(WinUserOnThisMachine, RealAnswer) {
   bool shell = Probe::Internal_isProcessExists("explorer.exe");
   if (!shell) {
     EXPECT_FALSE(TNvWinUser::UserInteractive());
+  }
+  if (shell) {
+    EXPECT_NE(TNvWinUser::InteractiveUserName(), "");
   }
   std::cout << "interactive: " << TNvWinUser::UserInteractive()
             << ", interactive user: " << TNvWinUser::InteractiveUserName() << "\n";

@@ -15,6 +15,8 @@ std::string ModulePathOf(const void* address) {
   }
   wchar_t buffer[261];
   DWORD length = GetModuleFileNameW(module, buffer, 261);
+  // A path cut short could name another folder: none is better.
+  if (length == 0 || length >= 261) return std::string();
   return Narrow(buffer, length);
 }
 
