@@ -267,11 +267,10 @@ bool TTextWriter::Write(TLogType aLogType, const std::string& aMessage) {
 
 void TTextWriter::CheckFileSize(const std::string& aFile) {
   if (FPropText->MaxSize() <= 0 || !platform::FileExists(aFile)) return;
-  if (GetFileSizeByName(aFile) / 1024.0 <= FPropText->MaxSize()) return;
-  // A failed rename leaves the file growing; the next write tries again.
-  std::string backup = ChangeFileExt(aFile, ".bak");
-  platform::RemoveFile(backup);
-  platform::RenameNoReplace(aFile, backup);
+  // A busy file or a failed rename leaves the file growing; the next write
+  // tries again.
+  platform::RollOverLarger(aFile, ChangeFileExt(aFile, ".bak"),
+                           int64_t{FPropText->MaxSize()} * 1024);
 }
 
 void TTextWriter::WriteHeader() {

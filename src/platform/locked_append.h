@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/status.h"
@@ -15,5 +16,18 @@ namespace platform {
 // flock(LOCK_EX | LOCK_NB) held while writing; every writer of the system
 // takes that lock.
 Status AppendExclusive(const std::string& path, const std::string& bytes);
+
+// Renames `path` to `backup` when the file holds more than `limit` bytes,
+// first deleting `backup`. The file is held for exclusive use from the size
+// test to the rename, so that of two writers that find it too large only
+// the first rolls it over (the second would otherwise move the fresh file
+// over the generation just kept). A busy or missing file fails; a smaller
+// one succeeds untouched.
+// Windows: CreateFileW(GENERIC_READ, FILE_SHARE_DELETE only),
+// GetFileSizeEx, DeleteFileW and MoveFileW while the handle is open.
+// POSIX: open(), exclusive flock(LOCK_EX | LOCK_NB), a check that the path
+// still names the locked file, fstat(), unlink() and renameat2() with
+// RENAME_NOREPLACE while locked.
+Status RollOverLarger(const std::string& path, const std::string& backup, int64_t limit);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -120,6 +121,28 @@ TEST(TextWriter, RollsOverPastTheSizeLimit) {
       EXPECT_EQ(MaskTimeStamps(now.substr(old.size())), "{TS} | 4242 | T_MNSJ | next\r\n");
     }
   }
+}
+
+TEST(TextWriter, RolloverThatFailsIsTriedAgainAtTheNextWrite) {
+  namespace fs = std::filesystem;
+  LogSandbox box;
+  const std::string file = box.Root() + "App.log", backup = box.Root() + "App.bak";
+  const std::string old(2000, 'x');
+  WriteFile(file, old);
+  WriteFile(backup, "kept");
+  // A read-only backup cannot be replaced, so the rename cannot happen.
+  fs::permissions(testing_support::FsPath(backup), fs::perms::owner_write,
+                  fs::perm_options::remove);
+  auto log = Writer(box.Root(), "App.log", "Archivo_Texto_Tamaño_Maximo=1");
+  EXPECT_TRUE(log->Write(ltMsg, "one"));
+  EXPECT_EQ(ReadFile(backup), "kept");
+  EXPECT_EQ(MaskTimeStamps(ReadFile(file).substr(old.size())), "{TS} | 4242 | T_MNSJ | one\r\n");
+
+  fs::permissions(testing_support::FsPath(backup), fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_TRUE(log->Write(ltMsg, "two"));
+  EXPECT_EQ(MaskTimeStamps(ReadFile(backup).substr(old.size())), "{TS} | 4242 | T_MNSJ | one\r\n");
+  EXPECT_EQ(MaskTimeStamps(ReadFile(file)),
+            Expand(Fixture("header.txt"), {{"ID", "4242"}}) + "{TS} | 4242 | T_MNSJ | two\r\n");
 }
 
 TEST(TextWriter, BusyFileIsRetriedThenTheLineIsDropped) {

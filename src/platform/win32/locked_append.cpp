@@ -37,3 +37,30 @@ Status AppendExclusive(const std::string& path, const std::string& bytes) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+Status RollOverLarger(const std::string& path, const std::string& backup, int64_t limit) {
+  const std::wstring wide = Widen(path);
+  // Sharing only deletion: no writer gets in, and the rename below may run.
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return StatusFromLastError(GetLastError(), "open '" + path + "'");
+  }
+  Status result;
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file, &size)) {
+    result = StatusFromLastError(GetLastError(), "size '" + path + "'");
+  } else if (size.QuadPart > limit) {
+    const std::wstring wide_backup = Widen(backup);
+    DeleteFileW(wide_backup.c_str());
+    if (!MoveFileW(wide.c_str(), wide_backup.c_str())) {
+      result = StatusFromLastError(GetLastError(), "rename '" + path + "'");
+    }
+  }
+  CloseHandle(file);
+  return result;
+}
+
+}  // namespace platform
