@@ -255,6 +255,8 @@ TTextWriter::TTextWriter() : FPropText(std::make_unique<TPropertyTextWriter>()) 
 
 bool TTextWriter::Write(TLogType aLogType, const std::string& aMessage) {
   try {
+    // Without a folder the name alone would point into the working folder.
+    if (FPropText->Path().empty()) return false;
     std::string file = FPropText->Path() + FPropText->FileName();
     CheckFileSize(file);
     if (!platform::FileExists(file)) WriteHeader();

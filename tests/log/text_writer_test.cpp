@@ -175,6 +175,12 @@ TEST(TextWriter, FolderThatCannotBeMadeDropsTheLine) {
   WriteFile(box.Root() + "plain", "a file, not a folder");
   auto log = Writer(box.Root() + "plain", "x.log");
   EXPECT_FALSE(log->Write(ltForced, "nowhere"));
+
+  // No default folder either.
+  box.SetCommonAppData(box.Root() + "plain");
+  auto homeless = Writer("", "x.log");
+  EXPECT_EQ(homeless->GetPath(), "");
+  EXPECT_FALSE(homeless->Write(ltForced, "nowhere"));
 }
 
 TEST(TextWriter, SeparateWritersNeverInterleaveInsideALine) {
