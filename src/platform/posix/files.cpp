@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/posix/descriptor.h"
 #include "platform/posix/errno_status.h"
 #include "platform/posix/local_time.h"
 
@@ -27,20 +28,6 @@ bool IsReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 Status Refuse(int error, const std::string& what, const std::string& path) {
   return StatusFromErrno(error, what + " '" + path + "'");
 }
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // A temporary file beside the target; removed unless Keep() is called.
 class TempFile {
