@@ -6,31 +6,16 @@
 
 #include <vector>
 
+#include "platform/win32/handle.h"
 #include "platform/win32/wide.h"
 
 namespace platform {
 
-namespace {
-
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
-  ~Handle() {
-    if (handle_ != nullptr) CloseHandle(handle_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 bool SnapshotProcesses(std::vector<ProcessEntry>* processes) {
   Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (snapshot.get() == nullptr) return false;
+  if (!snapshot.valid()) return false;
   std::vector<ProcessEntry> found;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
@@ -54,7 +39,7 @@ uint32_t CurrentProcessId() { return GetCurrentProcessId(); }
 
 bool ProcessOwnerAccount(uint32_t process_id, std::string* user, std::string* domain) {
   Handle process(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, process_id));
-  if (process.get() == nullptr) return false;
+  if (!process.valid()) return false;
   HANDLE raw_token = nullptr;
   if (!OpenProcessToken(process.get(), TOKEN_QUERY, &raw_token)) return false;
   Handle token(raw_token);

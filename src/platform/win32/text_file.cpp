@@ -2,26 +2,13 @@
 
 #include <windows.h>
 
+#include "platform/win32/handle.h"
 #include "platform/win32/last_error_status.h"
 #include "platform/win32/wide.h"
 
 namespace platform {
 
 namespace {
-
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  ~Handle() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 Status Fail(const std::string& what, const std::string& path) {
   return StatusFromLastError(GetLastError(), what + " '" + path + "'");
@@ -32,7 +19,7 @@ Status Fail(const std::string& what, const std::string& path) {
 Status ReadWholeFile(const std::string& path, std::string* bytes) {
   Handle file(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) return Fail("open", path);
+  if (!file.valid()) return Fail("open", path);
   std::string text;
   char buffer[64 * 1024];
   for (;;) {
@@ -48,7 +35,7 @@ Status ReadWholeFile(const std::string& path, std::string* bytes) {
 Status WriteWholeFile(const std::string& path, const std::string& bytes) {
   Handle file(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                           FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) return Fail("create", path);
+  if (!file.valid()) return Fail("create", path);
   const char* data = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
