@@ -3,38 +3,20 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/exception.h"
+#include "base/exception.h"
+#include "base/text.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"
 #include "platform/text_file.h"
 
 namespace {
 
+using base::EqualNoCase;
+using base::Trim;
+
 const std::string kUtf8Bom = "\xEF\xBB\xBF";
 const std::string kUtf16LEBom = "\xFF\xFE";
 const std::string kUtf16BEBom = "\xFE\xFF";
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-}
-
-std::string Trim(const std::string& text) {
-  size_t first = 0, last = text.size();
-  while (first < last && IsBlank(text[first])) ++first;
-  while (last > first && IsBlank(text[last - 1])) --last;
-  return text.substr(first, last - first);
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 void AppendUtf8(std::string* out, uint32_t code) {
   if (code < 0x80) {

@@ -1,20 +1,8 @@
 #include "env/uJCLCopied.h"
 
+#include "base/text.h"
 #include "platform/files.h"
 #include "platform/version_resource.h"
-
-namespace {
-
-// Blanks and control characters go, as a service-pack text is padded.
-std::string Trim(const std::string& text) {
-  auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  size_t begin = 0, end = text.size();
-  while (begin < end && blank(text[begin])) ++begin;
-  while (end > begin && blank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
-
-}  // namespace
 
 std::string WindowsVersionName(TWindowsVersion version) {
   static const char* const kNames[] = {"wvUnknown",  "wvWin95",   "wvWin95OSR2", "wvWin98",
@@ -26,7 +14,8 @@ std::string WindowsVersionName(TWindowsVersion version) {
 
 TWindowsVersion ClassifyWindowsVersion(uint32_t platform_id, uint32_t major, uint32_t minor,
                                        const std::string& service_pack) {
-  std::string pack = Trim(service_pack);
+  // Blanks and control characters go, as a service-pack text is padded.
+  std::string pack = base::Trim(service_pack);
   if (platform_id == 1) {
     if (minor < 10) return pack == "B" ? wvWin95OSR2 : wvWin95;
     if (minor <= 89) return pack == "A" ? wvWin98SE : wvWin98;

@@ -2,21 +2,11 @@
 
 #include <cstdint>
 
-#include "platform/exception.h"
+#include "base/exception.h"
 #include "platform/files.h"
+#include "platform/path_name.h"
 
 namespace {
-
-// `path` with its last extension replaced by ".BAK" (appended when it has
-// none); a dot inside a folder name is not an extension.
-std::string BackupPath(const std::string& path) {
-  size_t dot = path.find_last_of('.');
-  size_t delimiter = path.find_last_of(platform::kPathDelimiter);
-  if (dot == std::string::npos || (delimiter != std::string::npos && dot < delimiter)) {
-    return path + ".BAK";
-  }
-  return path.substr(0, dot) + ".BAK";
-}
 
 bool IsReadOnly(const std::string& path) {
   uint32_t attributes = 0;
@@ -78,7 +68,7 @@ bool TFileCopierServer::AutoCopyFile(const std::string& aFromFile, const std::st
     ok = false;
   }
   if (ok) {
-    std::string backup = BackupPath(aToFile);
+    std::string backup = platform::ChangeFileExt(aToFile, ".BAK");
     if (platform::FileExists(backup) && !platform::RemoveFile(backup).ok()) {
       FLastError = "No es posible eliminar el archivo " + backup;
     } else if (!platform::RenameNoReplace(aToFile, backup).ok()) {

@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-#include "platform/exception.h"
+#include "base/exception.h"
+#include "base/text.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -12,12 +13,6 @@ constexpr const char* kCrLf = "\r\n";
 std::string RemoveAll(std::string text, std::string_view tag) {
   for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at))
     text.erase(at, tag.size());
-  return text;
-}
-
-std::string UpperAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return text;
 }
 
@@ -32,28 +27,7 @@ bool IsDecimal(std::string_view text) {
   return true;
 }
 
-bool ToInt32(std::string_view text, int32_t& value) {
-  if (!IsDecimal(text)) return false;
-  bool negative = text[0] == '-';
-  if (text[0] == '-' || text[0] == '+') text.remove_prefix(1);
-  int64_t magnitude = 0;
-  for (char c : text) {
-    magnitude = magnitude * 10 + (c - '0');
-    if (magnitude > int64_t{INT32_MAX} + 1) return false;
-  }
-  if (!negative && magnitude > INT32_MAX) return false;
-  value = static_cast<int32_t>(negative ? -magnitude : magnitude);
-  return true;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-bool IsBlank(char c) { return c >= '\x01' && c <= ' '; }
+using base::IsBlank;
 
 // Splits comma text: blanks (U+0001 to the space) separate as commas do, a
 // quoted item keeps them and doubles its quotes, a comma at the very end adds
@@ -129,28 +103,6 @@ bool MentionsException(const TSysInfoList& lines) {
 
 }  // namespace
 
-std::string StrToHex(const std::string& value) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  hex.reserve(value.size() * 2);
-  for (char c : value) {
-    auto byte = static_cast<unsigned char>(c);
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 0x0F];
-  }
-  return hex;
-}
-
-std::string HexToStr(const std::string& value) {
-  std::string bytes(value.size() / 2, '\0');
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    int high = HexDigit(value[2 * i]);
-    int low = HexDigit(value[2 * i + 1]);
-    if (high >= 0 && low >= 0) bytes[i] = static_cast<char>(high * 16 + low);
-  }
-  return bytes;
-}
-
 // --- TSysInfo
 
 std::string TSysInfo::ReadRaw(const std::string& key) const { return FSysInfoR.Value(key); }
@@ -169,7 +121,8 @@ int32_t TSysInfo::ReadInteger(const std::string& aProperty, int32_t aDefault) co
   if (raw.empty()) return aDefault;
   std::string text = RemoveAll(std::move(raw), "<N>");
   int32_t value = 0;
-  if (!ToInt32(text, value)) throw Exception("'" + text + "' is not a valid integer value");
+  if (!base::ParseInt32(text, &value))
+    throw Exception("'" + text + "' is not a valid integer value");
   return value;
 }
 
@@ -178,9 +131,8 @@ bool TSysInfo::ReadBool(const std::string& aProperty, bool aDefault) const {
   if (raw.empty()) return aDefault;
   std::string text = RemoveAll(std::move(raw), "<B>");
   if (IsDecimal(text)) return text.find_first_of("123456789") != std::string::npos;
-  std::string upper = UpperAscii(text);
-  if (upper == "TRUE") return true;
-  if (upper == "FALSE") return false;
+  if (base::EqualNoCase(text, "TRUE")) return true;
+  if (base::EqualNoCase(text, "FALSE")) return false;
   throw Exception("'" + text + "' is not a valid boolean value");
 }
 
@@ -328,7 +280,7 @@ void TSysExpOption::SetCOM_Classname(const std::string& value) {
   bool replaced = false;
   for (auto& existing : items) {
     if (TSysInfoEntry(existing).HasName() &&
-        UpperAscii(std::string(TSysInfoEntry(existing).Name())) == "COM_CLASSNAME") {
+        base::EqualNoCase(TSysInfoEntry(existing).Name(), "COM_Classname")) {
       existing = item;
       replaced = true;
       break;
@@ -342,7 +294,7 @@ void TSysExpOption::SetCOM_Classname(const std::string& value) {
 
 TSysExpOptions::TSysExpOptions(TSysInfoList& aSysInfo) : TSysInfo(aSysInfo) {
   for (const auto& entry : FSysInfoR)
-    if (UpperAscii(entry.Line()).find("EXPOPTION") != std::string::npos)
+    if (base::FoldCase(entry.Line()).find("expoption") != std::string::npos)
       FOptionsList.push_back(
           std::make_unique<TSysExpOption>(FSysInfoR, std::string(entry.Name()), FModifiedValues));
 }
@@ -354,9 +306,8 @@ TSysExpOption& TSysExpOptions::GetSysExpOption(int32_t index) const {
 }
 
 void TSysExpOptions::Add(const std::string& COM_ClassName) {
-  std::string wanted = UpperAscii(COM_ClassName);
   for (const auto& option : FOptionsList)
-    if (UpperAscii(option->COM_Classname()) == wanted) return;
+    if (base::EqualNoCase(option->COM_Classname(), COM_ClassName)) return;
   // Numbered after the options; a number taken by an entry is skipped so
   // that no option is overwritten.
   int32_t number = Count();

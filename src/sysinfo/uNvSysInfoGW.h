@@ -7,17 +7,8 @@
 #include <vector>
 
 #include "sysinfo/client/uNvSysConstants.h"
+#include "sysinfo/client/uNvSysInfoText.h"
 #include "sysinfo/uNvSysInfoList.h"
-
-// The entry the service stub returns in place of a record when a call fails;
-// its value is the failure's message.
-inline constexpr const char* SysInfoExceptionKey = "SysInfoException";
-
-// 8-bit text to two upper-case hexadecimal digits per byte, high half first.
-std::string StrToHex(const std::string& value);
-// The reverse: byte i from the digits at 2i and 2i+1 (either case); a pair
-// that is not hexadecimal gives 0; a last odd digit is ignored.
-std::string HexToStr(const std::string& value);
 
 // Fetches one group of entries of an installation: sets aSysInfo to the
 // record text of group DataOption (1 service locations, 2 dictionary

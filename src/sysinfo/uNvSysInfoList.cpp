@@ -2,25 +2,9 @@
 
 #include <cstdint>
 
+#include "base/text.h"
+
 namespace {
-
-// The byte at `i` with its letter case folded: ASCII letters, and the
-// Latin-1 capitals (U+00C0 to U+00DE but U+00D7) whose UTF-8 form is C3 80
-// to C3 9E. Folding keeps the length, so names compare byte by byte.
-unsigned char FoldedAt(std::string_view text, size_t i) {
-  auto c = static_cast<unsigned char>(text[i]);
-  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + ('a' - 'A'));
-  if (c >= 0x80 && c <= 0x9E && c != 0x97 && i > 0 &&
-      static_cast<unsigned char>(text[i - 1]) == 0xC3)
-    return static_cast<unsigned char>(c + 0x20);
-  return c;
-}
-
-std::string Folded(std::string_view text) {
-  std::string folded(text);
-  for (size_t i = 0; i < text.size(); ++i) folded[i] = static_cast<char>(FoldedAt(text, i));
-  return folded;
-}
 
 template <class Visit>
 void ForEachLine(std::string_view text, Visit visit) {
@@ -51,19 +35,11 @@ std::string_view TSysInfoEntry::Value() const {
 }
 
 size_t TSysInfoList::FoldedHash::operator()(std::string_view name) const {
-  uint64_t hash = 14695981039346656037ull;  // FNV-1a
-  for (size_t i = 0; i < name.size(); ++i) {
-    hash ^= FoldedAt(name, i);
-    hash *= 1099511628211ull;
-  }
-  return static_cast<size_t>(hash);
+  return base::HashNoCase(name);
 }
 
 bool TSysInfoList::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (FoldedAt(a, i) != FoldedAt(b, i)) return false;
-  return true;
+  return base::EqualNoCase(a, b);
 }
 
 TSysInfoList::TSysInfoList(std::string_view text) { SetText(text); }
@@ -106,7 +82,7 @@ void TSysInfoList::Add(std::string line) {
   if (!added->HasName()) return;
   auto slot = FIndex.find(added->Name());
   if (slot == FIndex.end())
-    slot = FIndex.emplace(Folded(added->Name()), Index::mapped_type()).first;
+    slot = FIndex.emplace(base::FoldCase(added->Name()), Index::mapped_type()).first;
   slot->second.push_back(added);
 }
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "base/exception.h"
 #include "env/IniFile.h"
 #include "file_hold.h"
-#include "platform/exception.h"
 #include "platform/text_encoding.h"
 #include "temp_dir.h"
 
@@ -43,6 +43,21 @@ TEST(IniFile, ReadsSectionsAndKeys) {
   EXPECT_TRUE(ini.SectionExists("onlytext"));
   EXPECT_TRUE(ini.SectionKeys("OnlyText").empty());
   EXPECT_FALSE(ini.ValueExists("OnlyText", "no equals sign"));
+}
+
+// Keys and sections match without regard to case for accented letters too:
+// Log.Ini spells "Tamaño", and process sections are named after programs.
+TEST(IniFile, AccentedKeysAndSectionsMatchInEitherCase) {
+  TempDir dir;
+  std::string path = dir.File("Log.Ini");
+  WriteFile(path,
+            "[SE\xD1"
+            "AL]\r\nARCHIVO_TEXTO_TAMA\xD1"
+            "O_MAXIMO=7\r\n[\x8A\x8C\x8E\x9F]\r\nk=v\r\n");
+  IniFile ini = IniFile::Load(path);
+  EXPECT_EQ(ini.ReadString("Señal", "Archivo_Texto_Tamaño_Maximo", "-"), "7");
+  EXPECT_TRUE(ini.SectionExists("šœžÿ"));
+  EXPECT_EQ(ini.ReadString("šœžÿ", "K", "-"), "v");
 }
 
 TEST(IniFile, KeptValuesAreNotTrimmed) {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/exception.h"
+#include "base/exception.h"
 #include "platform/files.h"
 #include "temp_dir.h"
 

@@ -2,9 +2,9 @@
 
 #include <set>
 
+#include "base/exception.h"
 #include "log/uNvWriteToLog.h"
 #include "log_sandbox.h"
-#include "platform/exception.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"
 #include "temp_dir.h"

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "base/exception.h"
 #include "env/uNvPaths.h"
 #include "file_hold.h"
 #include "log/uLogIni.h"
 #include "log/uNvWriteToLog.h"
 #include "log_sandbox.h"
-#include "platform/exception.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"
 #include "temp_dir.h"

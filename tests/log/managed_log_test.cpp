@@ -3,10 +3,10 @@
 #include <chrono>
 #include <thread>
 
+#include "base/exception.h"
 #include "file_hold.h"
 #include "log/uNvWriteToLog.h"
 #include "log_sandbox.h"
-#include "platform/exception.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"
 #include "temp_dir.h"

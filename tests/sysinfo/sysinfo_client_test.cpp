@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/exception.h"
+#include "base/exception.h"
 #include "sysinfo/client/uNvSysConstants.h"
 #include "sysinfo/uNvSysInfoGW.h"
 #include "test_support.h"

@@ -67,6 +67,15 @@ TEST(SysInfoList, LookupIgnoresCaseAndFindsTheFirst) {
   EXPECT_EQ(list.Find("Missing"), nullptr);
 }
 
+// The letters of Windows-1252 outside Latin-1 fold too.
+TEST(SysInfoList, LookupFoldsEveryWindows1252Letter) {
+  TSysInfoList list("ŠKODA=1\r\nŒUVRE=2\r\nŽUPA=3\r\nŸ=4\r\n");
+  EXPECT_EQ(list.Value("škoda"), "1");
+  EXPECT_EQ(list.Value("œuvre"), "2");
+  EXPECT_EQ(list.Value("župa"), "3");
+  EXPECT_EQ(list.Value("ÿ"), "4");
+}
+
 TEST(SysInfoList, LineWithoutEqualsIsNeverFound) {
   TSysInfoList list("ConfigDir\r\n");
   EXPECT_EQ(list.Find("ConfigDir"), nullptr);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/exception.h"
+#include "base/exception.h"
 #include "platform/text_encoding.h"
 #include "sysinfo/uNvSysInfoGW.h"
 #include "test_support.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/exception.h"
+#include "base/exception.h"
 #include "sysinfo/uNvSysInfoGW.h"
 #include "test_support.h"
 

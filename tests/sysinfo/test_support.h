@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/exception.h"
+#include "base/exception.h"
 #include "sysinfo/uNvSysInfoGW.h"
 
 // Stands in for the gateway's on-demand callback: answers each group with a

@@ -9,14 +9,11 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/path_name.h"
+
 namespace platform {
 
 namespace {
-
-std::string BaseName(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string ExeFileOf(const std::string& folder) {
   std::vector<char> buffer(4096);
@@ -25,12 +22,12 @@ std::string ExeFileOf(const std::string& folder) {
     std::string target(buffer.data(), static_cast<size_t>(n));
     const std::string deleted = " (deleted)";
     if (target.ends_with(deleted)) target.resize(target.size() - deleted.size());
-    return BaseName(target);
+    return ExtractFileName(target);
   }
   // Another user's process: its exe link cannot be read.
   std::ifstream cmdline(folder + "/cmdline", std::ios::binary);
   std::string first;
-  if (std::getline(cmdline, first, '\0') && !first.empty()) return BaseName(first);
+  if (std::getline(cmdline, first, '\0') && !first.empty()) return ExtractFileName(first);
   std::ifstream comm(folder + "/comm");
   std::string name;
   std::getline(comm, name);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/text.h"
 #include "platform/posix/errno_status.h"
 #include "platform/process_env.h"
 
@@ -20,24 +21,6 @@ constexpr const char* kDefaultHive = "/etc/velmo/registry.reg";
 
 const char* RootName(RegistryRoot root) {
   return root == RegistryRoot::kLocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 void AppendUtf8(std::string* out, unsigned code) {
@@ -78,7 +61,7 @@ bool ReadEscaped(const std::string& line, size_t* pos, char end, std::string* ou
         size_t used = 0;
         unsigned code = 0;
         int digit;
-        while (used < 4 && i < line.size() && (digit = HexDigit(line[i])) >= 0) {
+        while (used < 4 && i < line.size() && (digit = base::HexDigit(line[i])) >= 0) {
           code = code * 16 + static_cast<unsigned>(digit);
           ++i;
           ++used;
@@ -113,14 +96,14 @@ Status ReadRegistryString(RegistryRoot root, const std::string& key, const std::
     if (line.starts_with('[')) {
       size_t pos = 1;
       std::string section;
-      in_key = ReadEscaped(line, &pos, ']', &section) && EqualNoCase(section, wanted);
+      in_key = ReadEscaped(line, &pos, ']', &section) && base::EqualNoCase(section, wanted);
       key_found = key_found || in_key;
       continue;
     }
     if (!in_key || !line.starts_with('"')) continue;
     size_t pos = 1;
     std::string entry;
-    if (!ReadEscaped(line, &pos, '"', &entry) || !EqualNoCase(entry, name)) continue;
+    if (!ReadEscaped(line, &pos, '"', &entry) || !base::EqualNoCase(entry, name)) continue;
     if (line.compare(pos, 1, "=") != 0) continue;
     ++pos;
     for (std::string prefix : {"str(2):", "str(1):"}) {

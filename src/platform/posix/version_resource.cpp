@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/text.h"
 #include "platform/text_encoding.h"
 
 // Version resources are read from the file's bytes: the resource directory of
@@ -170,10 +171,6 @@ bool ReadNode(const Bytes& data, uint64_t begin, uint64_t limit, Node* node) {
   return node->value <= node->end;
 }
 
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
 }  // namespace
 
 bool ReadVersionResource(const std::string& path, std::vector<uint8_t>* data) {
@@ -209,7 +206,7 @@ bool QueryVersionBlock(const std::vector<uint8_t>& data, const std::string& sub_
     for (uint64_t p = node.children; !found && p + 6 <= node.end;
          p = (child.end + 3) & ~uint64_t{3}) {
       if (!ReadNode(bytes, p, node.end, &child)) return false;
-      found = EqualNoCase(child.key, part);
+      found = base::EqualNoCase(child.key, part);
     }
     if (!found) return false;
     node = child;

@@ -1,10 +1,10 @@
-#include "env/uNvApplication.h"
+#include "env/user/uNvApplication.h"
 
 #include <exception>
 
+#include "base/exception.h"
 #include "env/IniFile.h"
-#include "env/uNvWinUser.h"
-#include "platform/exception.h"
+#include "env/user/uNvWinUser.h"
 #include "platform/files.h"
 #include "platform/module_path.h"
 #include "platform/process_env.h"

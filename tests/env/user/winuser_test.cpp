@@ -5,10 +5,10 @@
 #include <map>
 #include <optional>
 
-#include "env/uNvApplication.h"
-#include "env/uNvWinUser.h"
+#include "base/exception.h"
+#include "env/user/uNvApplication.h"
+#include "env/user/uNvWinUser.h"
 #include "env_log_sandbox.h"
-#include "platform/exception.h"
 #include "platform/registry.h"
 
 namespace {

@@ -1,10 +1,11 @@
-#include "env/uNvWinUser.h"
+#include "env/user/uNvWinUser.h"
 
 #include <algorithm>
 
+#include "base/exception.h"
+#include "base/text.h"
 #include "env/IniFile.h"
 #include "log/uNvWriteToLog.h"
-#include "platform/exception.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/user_session.h"
@@ -77,21 +78,8 @@ auto Guarded(const std::string& logText, const std::string& raised, bool withCau
   }
 }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-std::string Lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), Lower);
-  return text;
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) { return Lowered(a) == Lowered(b); }
-
-std::string Trim(const std::string& text) {
-  size_t first = 0, last = text.size();
-  while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
-  while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
-  return text.substr(first, last - first);
-}
+using base::EqualNoCase;
+using base::Trim;
 
 // Computer and system accounts end in "$": the first "$" is the last
 // character (an empty name counts too).
@@ -199,7 +187,7 @@ std::string TNvWinUser::Internal_getCurrentUserName() {
 std::string TNvWinUser::Internal_getShellName() {
   std::string value;
   if (!System().ReadShellValue(&value)) value.clear();
-  if (value.empty() || Lowered(value).find(kDefaultShell) != std::string::npos) {
+  if (value.empty() || base::FoldCase(value).find(kDefaultShell) != std::string::npos) {
     return kDefaultShell;
   }
   return FileNamePart(value);

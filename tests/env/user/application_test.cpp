@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "env/uNvApplication.h"
-#include "env/uNvWinUser.h"
-#include "platform/exception.h"
+#include "base/exception.h"
+#include "env/user/uNvApplication.h"
+#include "env/user/uNvWinUser.h"
 #include "platform/files.h"
 #include "platform/process_env.h"
 #include "system_fixture.h"

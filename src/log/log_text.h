@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+// Helpers shared by the log's source files: Name=Value property text and
+// the conversions its values go through.
+namespace logtext {
+
+inline constexpr const char* kCrLf = "\r\n";
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to);
+
+// A 32-bit decimal number, or `fallback` when the text is none.
+int32_t IntOr(const std::string& text, int32_t fallback);
+
+// A number (non-zero is true) or "True"/"False" in any case, else `fallback`.
+bool BoolOr(const std::string& text, bool fallback);
+
+// Name=Value lines; a repeated name takes the value of its last line.
+class NameValues {
+ public:
+  explicit NameValues(const std::string& text);
+
+  bool Find(const std::string& name, std::string* value) const;
+  std::string Get(const std::string& name) const;
+  bool Has(const std::string& name) const;
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+std::string JoinLines(const std::vector<std::string>& lines);
+
+// Sets the value of the first line of `name`, or adds a line for it.
+std::string SetValue(const std::string& text, const std::string& name, const std::string& value);
+
+// The readable class name of an exception object.
+std::string ClassName(const std::exception& e);
+
+std::string PadRight(const std::string& label, size_t width);
+
+}  // namespace logtext
