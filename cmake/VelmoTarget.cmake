@@ -1,6 +1,10 @@
-# Warnings are errors on the project's own targets only (not on GoogleTest's).
+# Warnings on the project's own targets only (not on GoogleTest's); errors
+# where VELMO_WARNINGS_AS_ERRORS asks for them.
 function(velmo_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(VELMO_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # A subsystem library: every source file of the folder, one static library.

@@ -1,6 +1,7 @@
 #include "env/uNvPaths.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "platform/files.h"
 #include "platform/process_env.h"
@@ -10,8 +11,15 @@ namespace {
 constexpr const char* kShellFoldersKey =
     "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
-std::string& Cache() {
-  static std::string cache;
+// Every thread's first log call asks for the folder, so the cached text is
+// read and filled under one lock: the test and the fill are one step.
+struct CommonFolderCache {
+  std::mutex mutex;
+  std::string folder;
+};
+
+CommonFolderCache& Cache() {
+  static CommonFolderCache cache;
   return cache;
 }
 
@@ -70,15 +78,25 @@ bool TNvPaths::PrepareFolder(std::string& folder) {
   return platform::CreateFolders(folder).ok();
 }
 
-const std::string& TNvPaths::CommonAppDataCache() { return Cache(); }
+std::string TNvPaths::CommonAppDataCache() {
+  std::lock_guard<std::mutex> lock(Cache().mutex);
+  return Cache().folder;
+}
 
-void TNvPaths::ClearCommonAppDataCache() { Cache().clear(); }
+void TNvPaths::ClearCommonAppDataCache() {
+  std::lock_guard<std::mutex> lock(Cache().mutex);
+  Cache().folder.clear();
+}
 
 std::string TNvPaths::ApplicationData(const std::string& SubFolder) {
-  if (Cache().empty()) {
-    Cache() = ReadShellFolder(platform::RegistryRoot::kLocalMachine, "Common AppData");
+  std::string folder;
+  {
+    std::lock_guard<std::mutex> lock(Cache().mutex);
+    if (Cache().folder.empty()) {
+      Cache().folder = ReadShellFolder(platform::RegistryRoot::kLocalMachine, "Common AppData");
+    }
+    folder = Cache().folder + SubFolder;
   }
-  std::string folder = Cache() + SubFolder;
   EnsureDelimiter(folder);
   return PrepareFolder(folder) ? folder : "";
 }

@@ -29,7 +29,7 @@ class TNvPaths {
 
   // The process-wide common application data folder, once read; empty
   // until a read gives a folder.
-  static const std::string& CommonAppDataCache();
+  static std::string CommonAppDataCache();
   // Forgets the cached folder, as at process start (the next call reads
   // the registry again).
   static void ClearCommonAppDataCache();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -138,6 +139,12 @@ class TTextWriter : public TWriterLog {
 
   // The tag that a line of the type carries.
   static std::string GetLogTypeText(TLogType aLogType);
+
+  // How a writer waits before trying a held file again. Tests install a
+  // wait that counts the attempts instead of sleeping; nullptr restores the
+  // real wait. Process-wide.
+  using TRetryWait = void (*)(std::chrono::milliseconds aWait);
+  static void SetRetryWait(TRetryWait aWait);
 
  private:
   void CheckFileSize(const std::string& aFile);

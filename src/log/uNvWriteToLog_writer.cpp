@@ -2,6 +2,7 @@
 // that appends its lines.
 #include "log/uNvWriteToLog.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -28,7 +29,13 @@ namespace {
 constexpr int kAppendAttempts = 4;
 constexpr auto kAppendWait = std::chrono::milliseconds(100);
 
+void Sleep(std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); }
+
+std::atomic<TTextWriter::TRetryWait> RetryWait{&Sleep};
+
 }  // namespace
+
+void TTextWriter::SetRetryWait(TRetryWait aWait) { RetryWait = aWait ? aWait : &Sleep; }
 
 std::string TPropertyWriter::GetProps() const {
   return std::string("Archivo_Texto_Nivel=") + std::to_string(FLevel) + kCrLf +
@@ -163,7 +170,7 @@ bool TTextWriter::AppendToFile(const std::string& aLine) {
   const std::string bytes = platform::Utf8ToAnsi(aLine + kCrLf);
   for (int attempt = 1;; ++attempt) {
     if (platform::AppendExclusive(target, bytes).ok()) return true;
-    std::this_thread::sleep_for(kAppendWait);
+    RetryWait.load()(kAppendWait);
     if (attempt >= kAppendAttempts) return false;
   }
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "base/exception.h"
 #include "env/uNvPaths.h"
 #include "file_hold.h"
@@ -52,11 +55,47 @@ std::string Read(const std::string& process = "", const std::string& id = "") {
 
 bool AnsiIs1252() { return platform::AnsiCodePage() == 1252; }
 
-TEST(LogIni, MissingFileIsCreatedWithHelpAndDefaultSection) {
+// A missing file, help header or general section is added, and the file is
+// then stable: a second read changes nothing.
+TEST(LogIni, MissingPartsAreAddedOnce) {
   if (!AnsiIs1252()) GTEST_SKIP() << "the fixture is in code page 1252";
-  LogSandbox box;
-  EXPECT_EQ(Read(), DefaultSectionText(box));
-  EXPECT_EQ(ReadFile(box.LogIni()), Fixture("log_ini_help.txt") + DefaultSectionBytes(box));
+  const std::string help = Fixture("log_ini_help.txt");
+  const std::string own_global =
+      "[GLOBAL]\r\nArchivo_Texto_Nivel=12\r\nArchivo_Texto_Nombre=a\xF1o.log\r\n";
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;  // none: no file
+    // What the read returns and the file holds after it, given the
+    // default section's read text and bytes.
+    std::function<std::string(const std::string&)> read;
+    std::function<std::string(const std::string&)> after;
+  };
+  const Case cases[] = {
+      {"no file", std::nullopt, [](const std::string& text) { return text; },
+       [&](const std::string& bytes) { return help + bytes; }},
+      {"no help header", own_global,
+       [](const std::string&) {
+         return std::string("Archivo_Texto_Nivel=12\r\nArchivo_Texto_Nombre=año.log");
+       },
+       [&](const std::string&) { return help + own_global; }},
+      {"no general section", help + "[Other]\r\nArchivo_Texto_Nivel=4\r\n",
+       [](const std::string& text) { return text; },
+       [&](const std::string& bytes) {
+         return help + "[Other]\r\nArchivo_Texto_Nivel=4\r\n" + bytes;
+       }},
+      {"general section without lines", help + "[GLOBAL]\r\n\r\n",
+       [](const std::string& text) { return text; },
+       [&](const std::string& bytes) { return help + "[GLOBAL]\r\n\r\n" + bytes; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogSandbox box;
+    if (c.before) box.WriteLogIni(*c.before);
+    for (int read = 1; read <= 2; ++read) {
+      EXPECT_EQ(Read(), c.read(DefaultSectionText(box))) << "read " << read;
+      EXPECT_EQ(ReadFile(box.LogIni()), c.after(DefaultSectionBytes(box))) << "read " << read;
+    }
+  }
 }
 
 TEST(LogIni, WithoutHandlerTheDefaultSectionHasTwoLines) {
@@ -64,36 +103,6 @@ TEST(LogIni, WithoutHandlerTheDefaultSectionHasTwoLines) {
   LogSandbox box;
   EXPECT_EQ(TLogIni("", "").ReadIni(), "Debug_Activo=1");
   EXPECT_EQ(ReadFile(box.LogIni()), Fixture("log_ini_help.txt") + "[GLOBAL]\r\nDebug_Activo=1\r\n");
-}
-
-TEST(LogIni, MissingHelpIsPutBeforeTheFirstLine) {
-  if (!AnsiIs1252()) GTEST_SKIP() << "the fixture is in code page 1252";
-  LogSandbox box;
-  const std::string own =
-      "[GLOBAL]\r\nArchivo_Texto_Nivel=12\r\nArchivo_Texto_Nombre=a\xF1o.log\r\n";
-  box.WriteLogIni(own);
-  EXPECT_EQ(Read(), "Archivo_Texto_Nivel=12\r\nArchivo_Texto_Nombre=año.log");
-  EXPECT_EQ(ReadFile(box.LogIni()), Fixture("log_ini_help.txt") + own);
-}
-
-TEST(LogIni, MissingGeneralSectionIsAppendedAndKept) {
-  if (!AnsiIs1252()) GTEST_SKIP() << "the fixture is in code page 1252";
-  LogSandbox box;
-  const std::string own = Fixture("log_ini_help.txt") + "[Other]\r\nArchivo_Texto_Nivel=4\r\n";
-  box.WriteLogIni(own);
-  EXPECT_EQ(Read(), DefaultSectionText(box));
-  EXPECT_EQ(ReadFile(box.LogIni()), own + DefaultSectionBytes(box));
-  EXPECT_EQ(Read(), DefaultSectionText(box));
-  EXPECT_EQ(ReadFile(box.LogIni()), own + DefaultSectionBytes(box));
-}
-
-TEST(LogIni, GeneralSectionWithoutLinesCountsAsMissing) {
-  if (!AnsiIs1252()) GTEST_SKIP() << "the fixture is in code page 1252";
-  LogSandbox box;
-  const std::string own = Fixture("log_ini_help.txt") + "[GLOBAL]\r\n\r\n";
-  box.WriteLogIni(own);
-  EXPECT_EQ(Read(), DefaultSectionText(box));
-  EXPECT_EQ(ReadFile(box.LogIni()), own + DefaultSectionBytes(box));
 }
 
 TEST(LogIni, LowerCaseGeneralSectionIsFound) {

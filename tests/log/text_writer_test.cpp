@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -97,18 +98,27 @@ TEST(TextWriter, RollsOverPastTheSizeLimit) {
     int max_size;
     size_t bytes;
     bool rolls;
+    const char* name = "App.log";
+    const char* backup = "App.bak";
   };
-  const Case cases[] = {{1024, 1048576, false}, {1024, 1048577, true}, {1, 1024, false},
-                        {1, 1025, true},        {0, 5000, false},      {-3, 5000, false}};
+  const Case cases[] = {{1024, 1048576, false},
+                        {1024, 1048577, true},
+                        {1, 1024, false},
+                        {1, 1025, true},
+                        {0, 5000, false},
+                        {-3, 5000, false},
+                        {1, 1025, true, "App", "App.bak"},  // a name without extension
+                        {1, 1025, true, "App.a.log", "App.a.bak"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.max_size) + " KB, " + std::to_string(c.bytes) + " bytes");
+    SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.max_size) + " KB, " +
+                 std::to_string(c.bytes) + " bytes");
     LogSandbox box;
-    const std::string file = box.Root() + "App.log", backup = box.Root() + "App.bak";
+    const std::string file = box.Root() + c.name, backup = box.Root() + c.backup;
     const std::string old(c.bytes, 'x');
     WriteFile(file, old);
     WriteFile(backup, "older generation");
     auto log =
-        Writer(box.Root(), "App.log", "Archivo_Texto_Tamaño_Maximo=" + std::to_string(c.max_size));
+        Writer(box.Root(), c.name, "Archivo_Texto_Tamaño_Maximo=" + std::to_string(c.max_size));
     EXPECT_TRUE(log->Write(ltMsg, "next"));
     std::string now = ReadFile(file);
     if (c.rolls) {
@@ -145,6 +155,32 @@ TEST(TextWriter, RolloverThatFailsIsTriedAgainAtTheNextWrite) {
             Expand(Fixture("header.txt"), {{"ID", "4242"}}) + "{TS} | 4242 | T_MNSJ | two\r\n");
 }
 
+// Counts the writer's waits instead of sleeping; `on_wait` runs at each.
+class CountedWaits {
+ public:
+  explicit CountedWaits(std::function<void(int)> on_wait = nullptr) {
+    Current() = this;
+    on_wait_ = std::move(on_wait);
+    TTextWriter::SetRetryWait([](std::chrono::milliseconds wait) {
+      CountedWaits* self = Current();
+      self->waits.push_back(wait);
+      if (self->on_wait_) self->on_wait_(static_cast<int>(self->waits.size()));
+    });
+  }
+  ~CountedWaits() {
+    TTextWriter::SetRetryWait(nullptr);
+    Current() = nullptr;
+  }
+  std::vector<std::chrono::milliseconds> waits;
+
+ private:
+  static CountedWaits*& Current() {
+    static CountedWaits* current = nullptr;
+    return current;
+  }
+  std::function<void(int)> on_wait_;
+};
+
 TEST(TextWriter, BusyFileIsRetriedThenTheLineIsDropped) {
   LogSandbox box;
   const std::string file = box.Root() + "busy.log";
@@ -152,21 +188,21 @@ TEST(TextWriter, BusyFileIsRetriedThenTheLineIsDropped) {
   auto log = Writer(box.Root(), "busy.log");
   {
     testing_support::ExclusiveFileHold hold(file);
-    auto start = std::chrono::steady_clock::now();
+    CountedWaits waits;
     EXPECT_FALSE(log->Write(ltMsg, "dropped"));
     // Four attempts, each followed by its 100 ms wait.
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(390));
+    EXPECT_EQ(waits.waits,
+              std::vector<std::chrono::milliseconds>(4, std::chrono::milliseconds(100)));
   }
   EXPECT_EQ(ReadFile(file), "held\r\n");
 
-  // Released during the retries: the line gets in.
+  // Released during the retries: the line gets in at the next attempt.
   testing_support::ExclusiveFileHold hold(file);
-  std::thread release([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    hold.Release();
+  CountedWaits waits([&](int wait) {
+    if (wait == 2) hold.Release();
   });
   EXPECT_TRUE(log->Write(ltMsg, "late"));
-  release.join();
+  EXPECT_EQ(waits.waits.size(), 2u);
   EXPECT_EQ(MaskTimeStamps(ReadFile(file).substr(6)), "{TS} | 4242 | T_MNSJ | late\r\n");
 }
 
@@ -211,6 +247,47 @@ TEST(TextWriter, SeparateWritersNeverInterleaveInsideALine) {
   }
   EXPECT_EQ(lines, written.load());
   EXPECT_GT(written.load(), 0);
+}
+
+// Writers that meet a rollover: each starts full, so exactly one rollover
+// happens and nothing is deleted; every line reported written must then be
+// in the file or its kept generation exactly once, never lost in a file
+// that was renamed away between its open and its lock.
+TEST(TextWriter, ConcurrentWritersAcrossARolloverLoseNoLine) {
+  CountedWaits waits;  // held files are tried again at once
+  constexpr int kTrials = 40, kThreads = 4, kLines = 3;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    LogSandbox box;
+    const std::string file = box.Root() + "roll.log", backup = box.Root() + "roll.bak";
+    WriteFile(file, std::string(4096, 'x'));
+    std::atomic<bool> go{false};
+    std::vector<std::vector<std::string>> written(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        auto log = Writer(box.Root(), "roll.log", "Archivo_Texto_Tamaño_Maximo=4");
+        while (!go) std::this_thread::yield();
+        for (int i = 0; i < kLines; ++i) {
+          std::string message = "t" + std::to_string(t) + " line " + std::to_string(i);
+          if (log->Write(ltMsg, message)) written[t].push_back(message);
+        }
+      });
+    }
+    go = true;
+    for (std::thread& thread : threads) thread.join();
+    const std::string all = ReadFile(file) + (platform::FileExists(backup) ? ReadFile(backup) : "");
+    for (const auto& messages : written) {
+      for (const std::string& message : messages) {
+        const std::string line = " | T_MNSJ | " + message + "\r\n";
+        size_t first = all.find(line);
+        EXPECT_NE(first, std::string::npos) << "trial " << trial << ": lost " << message;
+        if (first != std::string::npos) {
+          EXPECT_EQ(all.find(line, first + 1), std::string::npos)
+              << "trial " << trial << ": twice " << message;
+        }
+      }
+    }
+  }
 }
 
 TEST(TextWriter, TimeStampUsesTheGivenSeparators) {
