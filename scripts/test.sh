@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Sets up, builds and tests everything: the native Linux build, the same tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows x64
+# under AddressSanitizer and UndefinedBehaviorSanitizer and under
+# ThreadSanitizer, and the Windows x64
 # cross build, whose tests run under Wine. Ends with "N passed, N failed".
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 bash scripts/setup.sh || exit 1
 
-presets=(${VELMO_PRESETS:-linux linux-asan windows})
+presets=(${VELMO_PRESETS:-linux linux-asan linux-tsan windows})
 export WINEDEBUG=-all
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}

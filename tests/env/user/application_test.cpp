@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 
 #include "base/exception.h"
@@ -71,6 +72,46 @@ TEST(LocalKeyNumber, FoundBesideTheExecutable) {
   }
   BesideExecutable empty("[GENERAL]\r\nNUMEROLLAVE=\r\n");
   EXPECT_THROW(TNvApplication::GetLocalHLNumber(false), Exception);
+}
+
+// A copy of this program run from a folder whose path passes 260
+// characters: POSIX names modules without a limit and finds the file beside
+// it, never the one a cut path would name. (Windows cuts module names at 260
+// characters and gives none then; the platform test checks that, since cmd
+// cannot start a program at such a path.)
+TEST(LocalKeyNumber, ModuleAtALongPath) {
+  constexpr const char* kReport = "VELMO_KEY_NUMBER_REPORT";
+  if (auto report = platform::EnvVar(kReport); report && !report->empty()) {
+    std::string answer;
+    try {
+      answer = TNvApplication::GetLocalHLNumber(true);
+    } catch (const Exception& e) {
+      answer = e.Message();
+    }
+    WriteFile(*report, answer);
+    return;
+  }
+  const char d = platform::kPathDelimiter;
+  if (d == '\\') GTEST_SKIP() << "cmd cannot start a program at a path past 260 characters";
+  TempDir dir;
+  std::string folder = dir.path();
+  while (folder.size() <= 300) folder += std::string(40, 'k') + d;
+  ASSERT_TRUE(platform::CreateFolders(folder).ok());
+  const std::string exe = platform::ExecutablePath();
+  const std::string copy = folder + exe.substr(exe.find_last_of(d) + 1);
+  ASSERT_TRUE(platform::CopyWholeFile(exe, copy, false).ok());
+  WriteFile(folder + "DESCRIP.INI", "[GENERAL]\r\nNUMEROLLAVE=beside\r\n");
+  // Where a path cut at 260 characters would lead.
+  WriteFile(folder.substr(0, folder.rfind(d, 259) + 1) + "DESCRIP.INI",
+            "[GENERAL]\r\nNUMEROLLAVE=elsewhere\r\n");
+
+  const std::string report = dir.File("report.txt");
+  testing_support::ScopedEnvVar child(kReport, report);
+  testing_support::ScopedEnvVar no_xml("GTEST_OUTPUT", std::nullopt);  // the report is ours
+  // Two quotes only: cmd keeps them around an executable's name.
+  std::string command = "\"" + copy + "\" --gtest_filter=LocalKeyNumber.ModuleAtALongPath";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  EXPECT_EQ(testing_support::ReadFile(report), "beside");
 }
 
 }  // namespace
