@@ -1,3 +1,4 @@
+// TSysInfo and TSysInfoSrv: typed values over a record's entries and on-demand loading.
 #include "sysinfo/uNvSysInfoGW.h"
 
 #include <string_view>
@@ -5,10 +6,11 @@
 #include "base/exception.h"
 #include "base/text.h"
 #include "platform/text_encoding.h"
+#include "sysinfo/uNvSysInfoGW_internal.h"
+
+using sysinfo_internal::kCrLf;
 
 namespace {
-
-constexpr const char* kCrLf = "\r\n";
 
 std::string RemoveAll(std::string text, std::string_view tag) {
   for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at))
@@ -27,83 +29,7 @@ bool IsDecimal(std::string_view text) {
   return true;
 }
 
-using base::IsBlank;
-
-// Splits comma text: blanks (U+0001 to the space) separate as commas do, a
-// quoted item keeps them and doubles its quotes, a comma at the very end adds
-// an empty item, a NUL ends the text.
-std::vector<std::string> SplitCommaText(std::string_view text) {
-  text = text.substr(0, text.find('\0'));
-  std::vector<std::string> items;
-  size_t at = 0;
-  auto skip_blanks = [&] {
-    while (at < text.size() && IsBlank(text[at])) ++at;
-  };
-  skip_blanks();
-  while (at < text.size()) {
-    std::string item;
-    if (text[at] == '"') {
-      ++at;
-      while (at < text.size()) {
-        if (text[at] == '"') {
-          if (at + 1 < text.size() && text[at + 1] == '"') {
-            item += '"';
-            at += 2;
-            continue;
-          }
-          ++at;
-          break;
-        }
-        item += text[at++];
-      }
-    } else {
-      size_t start = at;
-      while (at < text.size() && !IsBlank(text[at]) && text[at] != ',') ++at;
-      item.assign(text.substr(start, at - start));
-    }
-    items.push_back(std::move(item));
-    skip_blanks();
-    if (at < text.size() && text[at] == ',') {
-      if (at + 1 == text.size()) items.emplace_back();
-      ++at;
-      skip_blanks();
-    }
-  }
-  return items;
-}
-
-// The reverse of SplitCommaText: items that hold blanks, quotes or commas,
-// and empty ones, are quoted.
-std::string JoinCommaText(const std::vector<std::string>& items) {
-  std::string text;
-  for (const auto& item : items) {
-    if (!text.empty()) text += ',';
-    bool quote = item.empty();
-    for (char c : item)
-      if (c == '"' || c == ',' || (c >= '\0' && c <= ' ')) quote = true;
-    if (!quote) {
-      text += item;
-      continue;
-    }
-    text += '"';
-    for (char c : item) {
-      if (c == '"') text += '"';
-      text += c;
-    }
-    text += '"';
-  }
-  return text;
-}
-
-bool MentionsException(const TSysInfoList& lines) {
-  for (const auto& line : lines)
-    if (line.Line().find(SysInfoExceptionKey) != std::string::npos) return true;
-  return false;
-}
-
 }  // namespace
-
-// --- TSysInfo
 
 std::string TSysInfo::ReadRaw(const std::string& key) const { return FSysInfoR.Value(key); }
 
@@ -176,8 +102,6 @@ std::string TSysInfo::MergeSysInfo(const std::string& current, const std::string
   return merged.Text();
 }
 
-// --- TSysInfoSrv
-
 TSysInfoSrv::TSysInfoSrv(const std::string& SysInfoR)
     : TSysInfoOwner(SysInfoR), TSysInfo(FOwnedSysInfoR) {}
 
@@ -220,102 +144,4 @@ std::string TSysInfoSrv::FetchDictionaryCnxnStr(const std::string& HLNumber) {
     if (!failure.empty()) WriteRaw(SysInfoExceptionKey, failure);
   }
   return ReadString(kKey);
-}
-
-// --- Server records
-
-TSysServer::TSysServer(const std::string& SysInfoR, TServerDataOption DataOption)
-    : TSysInfoSrv(SysInfoR), FDataOption(DataOption) {
-  FHLNumber = HLNumber();
-}
-
-bool TSysServer::ReadSN(const std::string& key) const {
-  std::string value = ReadString(key);
-  return value == "S" || value == "True";
-}
-
-bool TSysServers::ThereIsException() const { return MentionsException(FServers); }
-
-// --- Client records
-
-TSysClient::TSysClient(const std::string& SysInfoR, TClientDataOption DataOption)
-    : TSysInfoSrv(SysInfoR), FDataOption(DataOption) {
-  FHLNumber = HLNumber();
-}
-
-TSysExpOptions& TSysClient::SysExpOptions() {
-  if (!FSysExpOptions) {
-    LoadOnDemand(HLNumber(), 4);
-    FSysExpOptions = std::make_unique<TSysExpOptions>(FSysInfoR);
-  }
-  return *FSysExpOptions;
-}
-
-TConnectionInfo& TSysClient::ConnectionInfo() {
-  if (!FConnectionInfo) FConnectionInfo = std::make_unique<TConnectionInfo>(FSysInfoR);
-  return *FConnectionInfo;
-}
-
-TCUConfig& TSysClient::CUConfig() {
-  if (!FCUConfig) {
-    LoadOnDemand(HLNumber(), 3);
-    FCUConfig = std::make_unique<TCUConfig>(FSysInfoR);
-  }
-  return *FCUConfig;
-}
-
-bool TSysClients::ThereIsException() const { return MentionsException(FClients); }
-
-// --- Export options
-
-std::string TSysExpOption::COM_Classname() const {
-  TSysInfoList items;
-  for (auto& item : SplitCommaText(ReadString(FKey))) items.Add(std::move(item));
-  return items.Value("COM_Classname");
-}
-
-void TSysExpOption::SetCOM_Classname(const std::string& value) {
-  std::vector<std::string> items = SplitCommaText(ReadString(FKey));
-  std::string item = "COM_Classname=" + value;
-  bool replaced = false;
-  for (auto& existing : items) {
-    if (TSysInfoEntry(existing).HasName() &&
-        base::EqualNoCase(TSysInfoEntry(existing).Name(), "COM_Classname")) {
-      existing = item;
-      replaced = true;
-      break;
-    }
-  }
-  if (!replaced) items.insert(items.begin(), item);
-  std::string stored = JoinCommaText(items) + "<S>";
-  WriteRaw(FKey, stored);
-  FPendingChanges += FKey + "=" + stored + kCrLf;
-}
-
-TSysExpOptions::TSysExpOptions(TSysInfoList& aSysInfo) : TSysInfo(aSysInfo) {
-  for (const auto& entry : FSysInfoR)
-    if (base::FoldCase(entry.Line()).find("expoption") != std::string::npos)
-      FOptionsList.push_back(
-          std::make_unique<TSysExpOption>(FSysInfoR, std::string(entry.Name()), FModifiedValues));
-}
-
-TSysExpOption& TSysExpOptions::GetSysExpOption(int32_t index) const {
-  if (index < 0 || index >= Count())
-    throw Exception("List index out of bounds (" + std::to_string(index) + ")");
-  return *FOptionsList[static_cast<size_t>(index)];
-}
-
-void TSysExpOptions::Add(const std::string& COM_ClassName) {
-  for (const auto& option : FOptionsList)
-    if (base::EqualNoCase(option->COM_Classname(), COM_ClassName)) return;
-  // Numbered after the options; a number taken by an entry is skipped so
-  // that no option is overwritten.
-  int32_t number = Count();
-  std::string key = "ExpOption" + std::to_string(number);
-  while (FSysInfoR.Find(key)) key = "ExpOption" + std::to_string(++number);
-  std::string entry = COM_ClassName.empty() ? "" : "COM_Classname=" + COM_ClassName + kCrLf;
-  WriteRaw(key, entry);
-  FOptionsList.push_back(std::make_unique<TSysExpOption>(FSysInfoR, key, FModifiedValues));
-  // The entry carries the line end; an empty one still needs its own.
-  FModifiedValues += key + "=" + (entry.empty() ? kCrLf : entry);
 }

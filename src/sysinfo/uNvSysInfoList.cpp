@@ -104,6 +104,14 @@ void TSysInfoList::SetValue(std::string_view name, std::string_view value) {
 }
 
 void TSysInfoList::Merge(const TSysInfoList& other) {
+  if (&other == this) {
+    // The lines to take over must not change under the loop: removing or
+    // adding an entry here would remove or add one of them.
+    TSysInfoList copy;
+    for (const auto& entry : FEntries) copy.Add(entry.Line());
+    Merge(copy);
+    return;
+  }
   for (const auto& entry : other) {
     if (Find(entry.Name()))
       SetValue(entry.Name(), entry.Value());

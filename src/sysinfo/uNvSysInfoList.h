@@ -65,7 +65,7 @@ class TSysInfoList {
   void AddText(std::string_view text);
   // Takes over each line of `other` in order: a name present here is set to
   // its value (an empty value removes it), any other line is added at the end
-  // as name=value.
+  // as name=value. A list merged with itself takes over a copy of its lines.
   void Merge(const TSysInfoList& other);
 
  private:

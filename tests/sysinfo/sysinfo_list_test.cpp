@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "sysinfo/uNvSysInfoGW.h"
 #include "sysinfo/uNvSysInfoList.h"
 
 namespace {
@@ -116,6 +117,45 @@ TEST(SysInfoList, MergeSetsKnownNamesAndAddsTheRest) {
   list.Merge(TSysInfoList("b=3\r\nC=4\r\nA=\r\nD=\r\n"));
   EXPECT_EQ(list.Text(), "b=3\r\nC=4\r\nD=\r\n");
 }
+
+// The incoming lines are read before any is applied, so a list merged with
+// itself ends as if merged with a copy of itself.
+struct SelfMergeCase {
+  const char* name;
+  std::string text;
+  std::string merged;
+};
+
+class SelfMergeTest : public testing::TestWithParam<SelfMergeCase> {};
+
+TEST_P(SelfMergeTest, BehavesAsMergingACopy) {
+  const auto& c = GetParam();
+  TSysInfoList list(c.text);
+  list.Merge(list);
+  EXPECT_EQ(list.Text(), c.merged);
+  EXPECT_EQ(TSysInfo::MergeSysInfo(c.text, c.text), c.merged);
+  TSysInfoList fresh(c.merged);
+  for (const auto& entry : fresh) {
+    const TSysInfoEntry* found = list.Find(entry.Name());
+    ASSERT_NE(found, nullptr) << entry.Line();
+    EXPECT_EQ(found->Line(), fresh.Find(entry.Name())->Line());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SelfMergeTest,
+    testing::Values(
+        SelfMergeCase{"Empty", "", ""},
+        SelfMergeCase{"DistinctNamesStay", "A=1\r\nB=2\r\n", "A=1\r\nB=2\r\n"},
+        SelfMergeCase{"EmptyValueRemovesItself", "A=1\r\nB=\r\nC=3\r\n", "A=1\r\nC=3\r\n"},
+        SelfMergeCase{"LastEmptyValueRemovesItself", "A=1\r\nB=\r\n", "A=1\r\n"},
+        SelfMergeCase{"EmptiesRemoveEachDuplicate", "B=\r\nb=\r\n", ""},
+        SelfMergeCase{"RemovalUncoversTheNext", "B=\r\nX=0\r\nB=2\r\n", "X=0\r\nB=2\r\n"},
+        SelfMergeCase{"DuplicatesTakeTheLastValue", "K=1\r\nX=0\r\nk=2\r\n",
+                      "k=2\r\nX=0\r\nk=2\r\n"},
+        SelfMergeCase{"LineWithoutEqualsAddsAnEmptyName", "Note\r\nA=1\r\n",
+                      "Note\r\nA=1\r\n=\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Random edits against a plain vector searched from the front: the index
 // must always point at the entry the plain search finds.
