@@ -41,4 +41,9 @@ bool EqualNoCase(std::string_view a, std::string_view b);
 // A hash that agrees with EqualNoCase, for case-insensitive indexes.
 size_t HashNoCase(std::string_view text);
 
+// `text` with its ASCII letters alone upper-cased or lower-cased, for the
+// rules that name exactly those letters.
+std::string UpperAscii(std::string_view text);
+std::string LowerAscii(std::string_view text);
+
 }  // namespace base

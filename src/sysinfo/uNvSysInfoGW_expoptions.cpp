@@ -110,7 +110,7 @@ void TSysExpOption::SetCOM_Classname(const std::string& value) {
 
 TSysExpOptions::TSysExpOptions(TSysInfoList& aSysInfo) : TSysInfo(aSysInfo) {
   for (const auto& entry : FSysInfoR)
-    if (base::FoldCase(entry.Line()).find("expoption") != std::string::npos)
+    if (base::UpperAscii(entry.Line()).find("EXPOPTION") != std::string::npos)
       FOptionsList.push_back(
           std::make_unique<TSysExpOption>(FSysInfoR, std::string(entry.Name()), FModifiedValues));
 }
@@ -123,7 +123,7 @@ TSysExpOption& TSysExpOptions::GetSysExpOption(int32_t index) const {
 
 void TSysExpOptions::Add(const std::string& COM_ClassName) {
   for (const auto& option : FOptionsList)
-    if (base::EqualNoCase(option->COM_Classname(), COM_ClassName)) return;
+    if (base::UpperAscii(option->COM_Classname()) == base::UpperAscii(COM_ClassName)) return;
   // Numbered after the options; a number taken by an entry is skipped so
   // that no option is overwritten.
   int32_t number = Count();

@@ -164,6 +164,17 @@ TEST(SysExpOptions, AddOfAKnownClassDoesNothing) {
   EXPECT_EQ(client.SysInfoR().Text(), before);
 }
 
+// Class names compare with their ASCII letters upper-cased only, so accented
+// letters of another case make another class.
+TEST(SysExpOptions, ClassNamesFoldAsciiLettersOnly) {
+  TSysClient client("ExpOption0=COM_Classname=Exp.Éxito<S>\r\n", cdoBasic);
+  TSysExpOptions& options = client.SysExpOptions();
+  options.Add("EXP.ÉXITO");
+  EXPECT_EQ(options.Count(), 1);
+  options.Add("exp.éxito");
+  EXPECT_EQ(options.Count(), 2);
+}
+
 TEST(SysExpOptions, AddCreatesTheNextNumberedEntryUntagged) {
   TSysClient client(
       "ExpOption0=COM_Classname=Exp.Excel<S>\r\nExpOption1=COM_Classname=Exp.Pdf<S>\r\n", cdoBasic);
