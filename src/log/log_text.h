@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -36,6 +37,15 @@ std::string JoinLines(const std::vector<std::string>& lines);
 
 // Sets the value of the first line of `name`, or adds a line for it.
 std::string SetValue(const std::string& text, const std::string& name, const std::string& value);
+
+// A held file is tried this many times, with this wait after each failed
+// attempt, before the log gives up on it.
+inline constexpr int kHeldFileAttempts = 4;
+inline constexpr std::chrono::milliseconds kHeldFileWait{100};
+
+// Waits before the next attempt on a held file, through the process-wide
+// wait that tests may replace (TTextWriter::SetRetryWait).
+void WaitBeforeRetry();
 
 // The readable class name of an exception object.
 std::string ClassName(const std::exception& e);

@@ -1,11 +1,15 @@
 #include "log/uLogIni.h"
 
+#include <atomic>
 #include <exception>
 #include <vector>
 
+#include "base/exception.h"
 #include "env/IniFile.h"
 #include "env/uNvPaths.h"
+#include "log/log_text.h"
 #include "platform/files.h"
+#include "platform/processes.h"
 
 namespace {
 
@@ -141,14 +145,22 @@ std::string TLogIni::GetDefaultConfiguration() const {
 }
 
 bool TLogIni::CreateIniFile() {
+  // Written beside and renamed into place without replacing: of programs
+  // that start together, one creates the file and the others read it.
+  static std::atomic<int> counter{0};
+  const std::string temporary = FConfigFile + "." + std::to_string(platform::CurrentProcessId()) +
+                                "." + std::to_string(++counter) + ".tmp";
   try {
     TextLines file;
     file.lines = LinesOf(GetHelpText() + GetDefaultConfiguration());
-    SaveTextLines(FConfigFile, file);
-    return true;
+    SaveTextLines(temporary, file);
   } catch (const std::exception&) {
+    platform::RemoveFile(temporary);
     return false;
   }
+  bool created = platform::RenameNoReplace(temporary, FConfigFile).ok();
+  if (!created) platform::RemoveFile(temporary);
+  return created;
 }
 
 bool TLogIni::AddTextToFile(const std::string& text, bool atStart) {
@@ -189,15 +201,34 @@ bool TLogIni::AddSectionValues(const IniFile& ini, const std::string& section,
   return true;
 }
 
+IniFile TLogIni::Load() const {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return IniFile::Load(FConfigFile);
+    } catch (const Exception&) {
+      if (attempt >= logtext::kHeldFileAttempts) throw;
+    }
+    logtext::WaitBeforeRetry();
+  }
+}
+
+std::string TLogIni::DefaultText() const {
+  TextLines lines;
+  lines.lines = LinesOf(GetDefaultConfiguration());
+  std::string text;
+  AddSectionValues(IniFile(lines, IniFile::kTrimValues), "GLOBAL", text);
+  return text;
+}
+
 std::string TLogIni::ReadIni() {
   std::string text;
   if (FConfigFile.empty()) return text;
   if (!platform::FileExists(FConfigFile)) CreateIniFile();
   if (!platform::FileExists(FConfigFile)) return text;
-  IniFile ini = IniFile::Load(FConfigFile);
+  IniFile ini = Load();
   // Read again after an addition, so a general section just added applies
   // to this read already.
-  if (CheckSections(ini)) ini = IniFile::Load(FConfigFile);
+  if (CheckSections(ini)) ini = Load();
   AddSectionValues(ini, "GLOBAL", text);
   if (!FProcessName.empty()) {
     AddSectionValues(ini, FProcessName, text);

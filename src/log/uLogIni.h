@@ -18,9 +18,14 @@ class TLogIni {
   TLogIni(const std::string& aProcessName, const std::string& aProcessID);
 
   // Name=Value lines separated by CR LF; empty when there is no file and
-  // none could be made. A file that exists but cannot be read raises
-  // Exception.
+  // none could be made. A file held by a writer is waited for like a held
+  // log file; one that still cannot be read raises Exception.
   std::string ReadIni();
+
+  // What ReadIni gives for a file it has just created: the lines of the
+  // default general section. Callers that must not fail use it when the
+  // file cannot be read.
+  std::string DefaultText() const;
 
   const TOnGetDefaultConfigurationEvent& OnGetDefaultConfiguration() const { return FOnGetDefConf; }
   void SetOnGetDefaultConfiguration(TOnGetDefaultConfigurationEvent value) {
@@ -35,6 +40,7 @@ class TLogIni {
 
  private:
   bool CreateIniFile();
+  IniFile Load() const;
   // True when something was added to the file.
   bool CheckSections(const IniFile& ini);
   bool AddSectionValues(const IniFile& ini, const std::string& section, std::string& text) const;

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/exception.h"
 #include "base/text.h"
 #include "env/IniFile.h"
 #include "env/uJCLCopied.h"
@@ -105,7 +106,12 @@ void TLogFile::CheckFirstWrite() {
   FThreadID = NewThreadID();
   TLogIni ini(processName, FIDProceso);
   ini.SetOnGetDefaultConfiguration([this] { return GetDefConf(); });
-  std::string text = ini.ReadIni();
+  std::string text;
+  try {
+    text = ini.ReadIni();
+  } catch (const Exception&) {
+    text = ini.DefaultText();  // a write never fails for its configuration
+  }
   FTextWriter->PropText().SetProps(text + (text.empty() ? "" : kCrLf) + "ThreadID=" + FThreadID);
 }
 

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/exception.h"
 #include "base/text.h"
 #include "env/IniFile.h"
 #include "env/uJCLCopied.h"
@@ -63,10 +64,19 @@ void TManagedLogFile::InitThreadData() {
   TLogFile defaults;
   TLogIni ini(GetThreadValue("FileName"), GetThreadValue("IDProceso"));
   ini.SetOnGetDefaultConfiguration([&defaults] { return defaults.GetDefConf(); });
-  std::string text = ini.ReadIni();
+  std::string text;
+  bool read = true;
+  try {
+    text = ini.ReadIni();
+  } catch (const Exception&) {
+    // A log call never fails for its configuration: this call goes on with
+    // the defaults, and the thread's next call reads the file again.
+    text = ini.DefaultText();
+    read = false;
+  }
   SetThreadValue("TextWriter", ReplaceAll(text, kCrLf, ";"));
-  SetThreadValue("ThreadID", NewThreadID());
-  SetThreadValue("Initialized", "S");
+  if (read || GetThreadValue("ThreadID").empty()) SetThreadValue("ThreadID", NewThreadID());
+  if (read) SetThreadValue("Initialized", "S");
 }
 
 std::unique_ptr<TParametrizedLogFile> TManagedLogFile::NewThreadLogFile() {

@@ -26,9 +26,6 @@ using namespace logtext;
 
 namespace {
 
-constexpr int kAppendAttempts = 4;
-constexpr auto kAppendWait = std::chrono::milliseconds(100);
-
 void Sleep(std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); }
 
 std::atomic<TTextWriter::TRetryWait> RetryWait{&Sleep};
@@ -36,6 +33,8 @@ std::atomic<TTextWriter::TRetryWait> RetryWait{&Sleep};
 }  // namespace
 
 void TTextWriter::SetRetryWait(TRetryWait aWait) { RetryWait = aWait ? aWait : &Sleep; }
+
+void logtext::WaitBeforeRetry() { RetryWait.load()(kHeldFileWait); }
 
 std::string TPropertyWriter::GetProps() const {
   return std::string("Archivo_Texto_Nivel=") + std::to_string(FLevel) + kCrLf +
@@ -170,8 +169,8 @@ bool TTextWriter::AppendToFile(const std::string& aLine) {
   const std::string bytes = platform::Utf8ToAnsi(aLine + kCrLf);
   for (int attempt = 1;; ++attempt) {
     if (platform::AppendExclusive(target, bytes).ok()) return true;
-    RetryWait.load()(kAppendWait);
-    if (attempt >= kAppendAttempts) return false;
+    WaitBeforeRetry();
+    if (attempt >= kHeldFileAttempts) return false;
   }
 }
 

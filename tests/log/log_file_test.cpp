@@ -26,24 +26,7 @@ std::unique_ptr<TParametrizedLogFile> AtLevel(const std::string& folder, int lev
   return std::make_unique<TParametrizedLogFile>(param);
 }
 
-// The message lines of a log file, after the header that must start it
-// (with the line identifier of its first line).
-std::vector<std::string> Messages(const std::string& file) {
-  std::vector<std::string> lines;
-  if (!platform::FileExists(file)) return lines;
-  std::string masked = MaskTimeStamps(ReadFile(file));
-  const size_t id_start = std::string("{TS} | ").size();
-  const std::string id = masked.substr(id_start, masked.find(" | ", id_start) - id_start);
-  const std::string header = Expand(Fixture("header.txt"), {{"ID", id}});
-  EXPECT_TRUE(masked.starts_with(header)) << masked;
-  if (masked.starts_with(header)) masked.erase(0, header.size());
-  masked = platform::AnsiToUtf8(masked);
-  for (size_t start = 0, end; (end = masked.find("\r\n", start)) != std::string::npos;
-       start = end + 2) {
-    lines.push_back(masked.substr(start + 4, end - start - 4));  // without "{TS}"
-  }
-  return lines;
-}
+using log_testing::Messages;
 
 TEST(LogFile, LevelSelectsTheTypesWritten) {
   struct Case {

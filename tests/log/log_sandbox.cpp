@@ -108,6 +108,25 @@ std::string Expand(std::string text, const std::map<std::string, std::string>& v
   return text;
 }
 
+std::vector<std::string> Messages(const std::string& file) {
+  std::vector<std::string> lines;
+  if (!platform::FileExists(file)) return lines;
+  std::string masked = MaskTimeStamps(testing_support::ReadFile(file));
+  const size_t id_start = std::string("{TS} | ").size();
+  const size_t id_end = masked.find(" | ", id_start);
+  const std::string id =
+      id_end == std::string::npos ? "" : masked.substr(id_start, id_end - id_start);
+  const std::string header = Expand(Fixture("header.txt"), {{"ID", id}});
+  EXPECT_TRUE(masked.starts_with(header)) << masked;
+  if (masked.starts_with(header)) masked.erase(0, header.size());
+  masked = platform::AnsiToUtf8(masked);
+  for (size_t start = 0, end; (end = masked.find("\r\n", start)) != std::string::npos;
+       start = end + 2) {
+    lines.push_back(masked.substr(start + 4, end - start - 4));  // without "{TS}"
+  }
+  return lines;
+}
+
 std::string ProcessName() {
   std::string name = ExeFile();
   size_t dot = name.rfind('.');

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "system_fixture.h"
 #include "temp_dir.h"
@@ -43,6 +44,11 @@ std::string MaskTimeStamps(const std::string& bytes);
 // Replaces "{NAME}" placeholders: {EXE}, {EXEFILE}, {VERSION}, {OS} and the
 // ones given, each value in the ANSI code page.
 std::string Expand(std::string text, const std::map<std::string, std::string>& values);
+
+// The message lines of a log file (UTF-8, each without its time stamp:
+// " | <id> | <tag> | <message>"), after the header that must start it with
+// the line identifier of its first line. No file: no lines.
+std::vector<std::string> Messages(const std::string& file);
 
 // The executable's name without its extension (the process name of a plain
 // log file).

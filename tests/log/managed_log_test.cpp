@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "base/exception.h"
@@ -8,7 +10,9 @@
 #include "log/uNvWriteToLog.h"
 #include "log_sandbox.h"
 #include "platform/files.h"
+#include "platform/process_env.h"
 #include "platform/text_encoding.h"
+#include "system_fixture.h"
 #include "temp_dir.h"
 
 namespace {
@@ -19,19 +23,7 @@ using testing_support::ReadFile;
 
 // Message lines of the default log: " | <id> | <tag> | <message>".
 std::vector<std::string> Lines(const LogSandbox& box) {
-  std::vector<std::string> lines;
-  if (!platform::FileExists(box.DefaultLog())) return lines;
-  std::string masked = platform::AnsiToUtf8(MaskTimeStamps(ReadFile(box.DefaultLog())));
-  for (size_t start = 0, end; (end = masked.find("\r\n", start)) != std::string::npos;
-       start = end + 2) {
-    std::string line = masked.substr(start + 4, end - start - 4);
-    if (line.find("T_AUDI | *") == std::string::npos &&
-        line.find("T_AUDI | File") == std::string::npos &&
-        line.find("T_AUDI | OS Version") == std::string::npos) {
-      lines.push_back(line);
-    }
-  }
-  return lines;
+  return log_testing::Messages(box.DefaultLog());
 }
 
 std::string ThreadIdOf(const std::string& line) { return line.substr(3, line.find(" | ", 3) - 3); }
@@ -144,14 +136,84 @@ TEST(ManagedLog, OtherFileAndResult) {
   EXPECT_TRUE(lines[1].ends_with("T_MNSJ | fallo(Excepción: Exception - disco lleno)")) << lines[1];
 }
 
-TEST(ManagedLog, UnreadableConfigurationRaisesAndLeavesTheThreadUnset) {
+// A configuration held past the retries never makes a log call fail: the
+// call writes with the defaults (level 1) and the next call reads the file.
+TEST(ManagedLog, HeldConfigurationFallsBackToTheDefaultsForThatCall) {
   LogSandbox box;
   WriteLevel(box, "-1");
   {
     testing_support::ExclusiveFileHold hold(box.LogIni());
-    EXPECT_THROW(LogFile().Write(ltFail, "held"), Exception);
+    TTextWriter::SetRetryWait([](std::chrono::milliseconds) {});
+    EXPECT_NO_THROW(EXPECT_TRUE(LogFile().Write(ltFail, "held")));
+    EXPECT_NO_THROW(EXPECT_FALSE(LogFile().Write(ltAudit, "filtered by the defaults")));
+    TTextWriter::SetRetryWait(nullptr);
   }
   EXPECT_TRUE(LogFile().Write(ltAudit, "read now"));
+  std::vector<std::string> lines = Lines(box);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(Tag(lines[0]), "#EXCEP");
+  EXPECT_EQ(Tag(lines[1]), "T_AUDI");
+}
+
+// Released while the call waits: it reads the file after all.
+TEST(ManagedLog, ConfigurationHeldForAWhileIsWaitedFor) {
+  LogSandbox box;
+  WriteLevel(box, "-1");
+  testing_support::ExclusiveFileHold hold(box.LogIni());
+  int waits = 0;
+  static int* counter = nullptr;
+  static testing_support::ExclusiveFileHold* held = nullptr;
+  counter = &waits;
+  held = &hold;
+  TTextWriter::SetRetryWait([](std::chrono::milliseconds) {
+    if (++*counter == 2) held->Release();
+  });
+  EXPECT_TRUE(LogFile().Write(ltAudit, "written at level -1"));
+  TTextWriter::SetRetryWait(nullptr);
+  EXPECT_EQ(waits, 2);
+  ASSERT_EQ(Lines(box).size(), 1u);
+}
+
+// Programs that make their first log call together, with no Log.Ini yet:
+// none fails, and the file gets one help header and one general section.
+TEST(ManagedLog, ProgramsStartingTogetherCreateOneConfiguration) {
+  constexpr const char* kChild = "VELMO_LOG_CHILD";
+  if (platform::EnvVar(kChild).value_or("").size() > 0) {
+    EXPECT_NO_THROW(EXPECT_TRUE(LogFile().Write(ltFail, "first call of a program")));
+    return;
+  }
+  constexpr int kTrials = 3, kPrograms = 6;
+  testing_support::ScopedEnvVar no_xml("GTEST_OUTPUT", std::nullopt);
+  for (int trial = 0; trial < kTrials; ++trial) {
+    LogSandbox box;
+    testing_support::ScopedEnvVar child(kChild, "1");
+    std::vector<std::thread> programs;
+    std::vector<int> results(kPrograms, -1);
+    for (int p = 0; p < kPrograms; ++p) {
+      programs.emplace_back([&, p] {
+        results[p] = std::system(("\"" + platform::ExecutablePath() +
+                                  "\" --gtest_filter=ManagedLog.ProgramsStartingTogether*")
+                                     .c_str());
+      });
+    }
+    for (std::thread& program : programs) program.join();
+    for (int p = 0; p < kPrograms; ++p) EXPECT_EQ(results[p], 0) << "trial " << trial;
+    const std::string ini = ReadFile(box.LogIni());
+    auto count = [&](const std::string& text) {
+      size_t n = 0;
+      for (size_t at = ini.find(text); at != std::string::npos; at = ini.find(text, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_TRUE(ini.starts_with(log_testing::Fixture("log_ini_help.txt")));
+    EXPECT_EQ(count("\n[LogFileHelp]\r"), 0u) << ini;
+    EXPECT_EQ(count("\n[GLOBAL]\r"), 1u) << ini;
+    // Their headers may interleave; each program's line is there once.
+    const std::string log = ReadFile(box.DefaultLog());
+    size_t lines = 0;
+    const std::string line = " | #EXCEP | first call of a program\r\n";
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++lines;
+    EXPECT_EQ(lines, static_cast<size_t>(kPrograms)) << "trial " << trial;
+  }
 }
 
 }  // namespace
