@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,14 +39,15 @@ std::string JoinLines(const std::vector<std::string>& lines);
 // Sets the value of the first line of `name`, or adds a line for it.
 std::string SetValue(const std::string& text, const std::string& name, const std::string& value);
 
-// A held file is tried this many times, with this wait after each failed
-// attempt, before the log gives up on it.
-inline constexpr int kHeldFileAttempts = 4;
-inline constexpr std::chrono::milliseconds kHeldFileWait{100};
+// How long the log waits for a held file in all before it gives up on it.
+inline constexpr std::chrono::microseconds kHeldFileBudget{400000};
 
-// Waits before the next attempt on a held file, through the process-wide
-// wait that tests may replace (TTextWriter::SetRetryWait).
-void WaitBeforeRetry();
+// Calls `attempt` until it succeeds or the waits between its calls reach
+// kHeldFileBudget; a last call is made when they do. Another writer holds a
+// log file for microseconds, so the first waits are short and double up to
+// 100 ms. Each wait goes through the process-wide wait that tests may
+// replace (TTextWriter::SetRetryWait).
+bool RetryWhileHeld(const std::function<bool()>& attempt);
 
 // The readable class name of an exception object.
 std::string ClassName(const std::exception& e);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <exception>
+#include <optional>
 #include <vector>
 
 #include "base/exception.h"
@@ -202,14 +203,19 @@ bool TLogIni::AddSectionValues(const IniFile& ini, const std::string& section,
 }
 
 IniFile TLogIni::Load() const {
-  for (int attempt = 1;; ++attempt) {
+  std::optional<IniFile> ini;
+  std::string failure;
+  logtext::RetryWhileHeld([&] {
     try {
-      return IniFile::Load(FConfigFile);
-    } catch (const Exception&) {
-      if (attempt >= logtext::kHeldFileAttempts) throw;
+      ini = IniFile::Load(FConfigFile);
+      return true;
+    } catch (const Exception& e) {
+      failure = e.Message();
+      return false;
     }
-    logtext::WaitBeforeRetry();
-  }
+  });
+  if (!ini) throw Exception(failure);
+  return std::move(*ini);
 }
 
 std::string TLogIni::DefaultText() const {

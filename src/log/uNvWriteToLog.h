@@ -143,7 +143,7 @@ class TTextWriter : public TWriterLog {
   // How a writer waits before trying a held file again. Tests install a
   // wait that counts the attempts instead of sleeping; nullptr restores the
   // real wait. Process-wide.
-  using TRetryWait = void (*)(std::chrono::milliseconds aWait);
+  using TRetryWait = void (*)(std::chrono::microseconds aWait);
   static void SetRetryWait(TRetryWait aWait);
 
  private:

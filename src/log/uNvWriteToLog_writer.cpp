@@ -2,6 +2,7 @@
 // that appends its lines.
 #include "log/uNvWriteToLog.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -26,7 +27,7 @@ using namespace logtext;
 
 namespace {
 
-void Sleep(std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); }
+void Sleep(std::chrono::microseconds wait) { std::this_thread::sleep_for(wait); }
 
 std::atomic<TTextWriter::TRetryWait> RetryWait{&Sleep};
 
@@ -34,7 +35,18 @@ std::atomic<TTextWriter::TRetryWait> RetryWait{&Sleep};
 
 void TTextWriter::SetRetryWait(TRetryWait aWait) { RetryWait = aWait ? aWait : &Sleep; }
 
-void logtext::WaitBeforeRetry() { RetryWait.load()(kHeldFileWait); }
+bool logtext::RetryWhileHeld(const std::function<bool()>& attempt) {
+  constexpr std::chrono::microseconds kFirstWait{100}, kLongestWait{100000};
+  std::chrono::microseconds waited{0}, next = kFirstWait;
+  while (!attempt()) {
+    if (waited >= kHeldFileBudget) return false;
+    std::chrono::microseconds wait = std::min(next, kHeldFileBudget - waited);
+    RetryWait.load()(wait);
+    waited += wait;
+    next = std::min(next * 2, kLongestWait);
+  }
+  return true;
+}
 
 std::string TPropertyWriter::GetProps() const {
   return std::string("Archivo_Texto_Nivel=") + std::to_string(FLevel) + kCrLf +
@@ -167,11 +179,7 @@ bool TTextWriter::AppendToFile(const std::string& aLine) {
   if (folder.empty() || !platform::CreateFolders(folder).ok()) return false;
   const std::string target = folder + FPropText->FileName();
   const std::string bytes = platform::Utf8ToAnsi(aLine + kCrLf);
-  for (int attempt = 1;; ++attempt) {
-    if (platform::AppendExclusive(target, bytes).ok()) return true;
-    WaitBeforeRetry();
-    if (attempt >= kHeldFileAttempts) return false;
-  }
+  return RetryWhileHeld([&] { return platform::AppendExclusive(target, bytes).ok(); });
 }
 
 void TTextWriter::Initialize(const std::string& aText, bool Global) {

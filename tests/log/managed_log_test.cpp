@@ -143,7 +143,7 @@ TEST(ManagedLog, HeldConfigurationFallsBackToTheDefaultsForThatCall) {
   WriteLevel(box, "-1");
   {
     testing_support::ExclusiveFileHold hold(box.LogIni());
-    TTextWriter::SetRetryWait([](std::chrono::milliseconds) {});
+    TTextWriter::SetRetryWait([](std::chrono::microseconds) {});
     EXPECT_NO_THROW(EXPECT_TRUE(LogFile().Write(ltFail, "held")));
     EXPECT_NO_THROW(EXPECT_FALSE(LogFile().Write(ltAudit, "filtered by the defaults")));
     TTextWriter::SetRetryWait(nullptr);
@@ -165,7 +165,7 @@ TEST(ManagedLog, ConfigurationHeldForAWhileIsWaitedFor) {
   static testing_support::ExclusiveFileHold* held = nullptr;
   counter = &waits;
   held = &hold;
-  TTextWriter::SetRetryWait([](std::chrono::milliseconds) {
+  TTextWriter::SetRetryWait([](std::chrono::microseconds) {
     if (++*counter == 2) held->Release();
   });
   EXPECT_TRUE(LogFile().Write(ltAudit, "written at level -1"));

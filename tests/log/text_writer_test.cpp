@@ -161,7 +161,7 @@ class CountedWaits {
   explicit CountedWaits(std::function<void(int)> on_wait = nullptr) {
     Current() = this;
     on_wait_ = std::move(on_wait);
-    TTextWriter::SetRetryWait([](std::chrono::milliseconds wait) {
+    TTextWriter::SetRetryWait([](std::chrono::microseconds wait) {
       CountedWaits* self = Current();
       self->waits.push_back(wait);
       if (self->on_wait_) self->on_wait_(static_cast<int>(self->waits.size()));
@@ -171,7 +171,7 @@ class CountedWaits {
     TTextWriter::SetRetryWait(nullptr);
     Current() = nullptr;
   }
-  std::vector<std::chrono::milliseconds> waits;
+  std::vector<std::chrono::microseconds> waits;
 
  private:
   static CountedWaits*& Current() {
@@ -190,9 +190,15 @@ TEST(TextWriter, BusyFileIsRetriedThenTheLineIsDropped) {
     testing_support::ExclusiveFileHold hold(file);
     CountedWaits waits;
     EXPECT_FALSE(log->Write(ltMsg, "dropped"));
-    // Four attempts, each followed by its 100 ms wait.
-    EXPECT_EQ(waits.waits,
-              std::vector<std::chrono::milliseconds>(4, std::chrono::milliseconds(100)));
+    // Given up once the waits make 400 ms; short waits first, none over
+    // 100 ms.
+    std::chrono::microseconds total{0};
+    for (auto wait : waits.waits) {
+      EXPECT_LE(wait, std::chrono::milliseconds(100));
+      total += wait;
+    }
+    EXPECT_EQ(total, std::chrono::milliseconds(400));
+    EXPECT_LE(waits.waits.front(), std::chrono::milliseconds(1));
   }
   EXPECT_EQ(ReadFile(file), "held\r\n");
 
