@@ -133,13 +133,15 @@ void TTextWriter::CheckFileSize(const std::string& aFile) {
 }
 
 void TTextWriter::WriteHeader() {
+  // Neither changes while the process runs; the version alone reads the
+  // whole executable.
+  static const std::string version = TVersionInfo(platform::ExecutablePath()).FileVersion();
+  static const std::string os = WindowsVersionName(DetectWindowsVersion()).substr(2);
   const std::string stars(50, '*');
-  const std::string exe = platform::ExecutablePath();
   WriteLine(ltAudit, stars);
-  WriteLine(ltAudit, PadRight("File:", 15) + " " + exe);
-  WriteLine(ltAudit, PadRight("File Version:", 15) + " " + TVersionInfo(exe).FileVersion());
-  WriteLine(ltAudit, PadRight("OS Version:", 15) + " " +
-                         WindowsVersionName(DetectWindowsVersion()).substr(2));
+  WriteLine(ltAudit, PadRight("File:", 15) + " " + platform::ExecutablePath());
+  WriteLine(ltAudit, PadRight("File Version:", 15) + " " + version);
+  WriteLine(ltAudit, PadRight("OS Version:", 15) + " " + os);
   WriteLine(ltAudit, stars);
 }
 

@@ -9,8 +9,9 @@ namespace platform {
 // not set. Windows: GetEnvironmentVariableW. POSIX: getenv().
 std::optional<std::string> EnvVar(const std::string& name);
 
-// Full path of the running executable. Windows: GetModuleFileNameW(nullptr).
-// POSIX: the /proc/self/exe link.
-std::string ExecutablePath();
+// Full path of the running executable, read once per process (it does not
+// change while the process runs; every log line asks for it).
+// Windows: GetModuleFileNameW(nullptr). POSIX: the /proc/self/exe link.
+const std::string& ExecutablePath();
 
 }  // namespace platform

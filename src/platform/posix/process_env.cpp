@@ -13,11 +13,13 @@ std::optional<std::string> EnvVar(const std::string& name) {
   return std::string(value);
 }
 
-std::string ExecutablePath() {
-  std::vector<char> buffer(4096);
-  ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-  if (n <= 0) return std::string();
-  return std::string(buffer.data(), static_cast<size_t>(n));
+const std::string& ExecutablePath() {
+  static const std::string path = [] {
+    std::vector<char> buffer(4096);
+    ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    return n <= 0 ? std::string() : std::string(buffer.data(), static_cast<size_t>(n));
+  }();
+  return path;
 }
 
 }  // namespace platform

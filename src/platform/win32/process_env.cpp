@@ -21,14 +21,17 @@ std::optional<std::string> EnvVar(const std::string& name) {
   return Narrow(buffer.data(), n);
 }
 
-std::string ExecutablePath() {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (;;) {
-    DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) return std::string();
-    if (n < buffer.size()) return Narrow(buffer.data(), n);
-    buffer.resize(buffer.size() * 2);
-  }
+const std::string& ExecutablePath() {
+  static const std::string path = [] {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+      DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+      if (n == 0) return std::string();
+      if (n < buffer.size()) return Narrow(buffer.data(), n);
+      buffer.resize(buffer.size() * 2);
+    }
+  }();
+  return path;
 }
 
 }  // namespace platform
