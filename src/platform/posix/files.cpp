@@ -165,7 +165,8 @@ Status CreateFolders(const std::string& path) {
   }
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return Fail("stat", path);
-  if (!S_ISDIR(st.st_mode)) return Refuse(ENOTDIR, "mkdir", path);
+  // A plain file in the way exists; it is no missing path.
+  if (!S_ISDIR(st.st_mode)) return Refuse(EEXIST, "mkdir", path);
   return Status();
 }
 
