@@ -43,8 +43,8 @@ bool TFileCopierServer::CopyFile(const std::string& FromName, const std::string&
       result = true;
       if (Move) {
         // The source's removal is best effort: a copy that arrived counts.
-        platform::SetArchiveOnly(FromName);
-        platform::RemoveFile(FromName);
+        platform::SetArchiveOnly(FromName).IgnoreError("a read-only source only stays");
+        platform::RemoveFile(FromName).IgnoreError("a source that stays is no failed move");
       }
       continue;
     }
@@ -53,7 +53,7 @@ bool TFileCopierServer::CopyFile(const std::string& FromName, const std::string&
     if (FAskOnProblems) {
       AskCopyProblem(FromName, ToName, PermiteCancelar, stop, cancel);
     } else if (FOverwriteReadOnly && may_clear_read_only && IsReadOnly(ToName)) {
-      platform::ClearReadOnly(ToName);
+      platform::ClearReadOnly(ToName).IgnoreError("the next attempt reports the target");
       stop = false;
       may_clear_read_only = false;
     } else {

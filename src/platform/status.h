@@ -10,8 +10,9 @@ namespace platform {
 // above this layer never see an operating-system error code type. The
 // categories a caller acts on are named, so that it asks the failed call
 // itself instead of testing the file beforehand (which another process may
-// change in between).
-class Status {
+// change in between). A result cannot be dropped unseen: a deliberate drop
+// is written as IgnoreError() with its reason.
+class [[nodiscard]] Status {
  public:
   // What a failure means to a caller, whatever code the system gave.
   enum class Category { kOther, kNotFound, kBusy };
@@ -28,6 +29,10 @@ class Status {
   bool IsBusy() const { return category_ == Category::kBusy; }
   int code() const { return code_; }
   const std::string& message() const { return message_; }
+
+  // Drops this result on purpose; `reason` says why a failure does not
+  // matter at the call site.
+  void IgnoreError(const char* reason) const { static_cast<void>(reason); }
 
  private:
   Status(int code, Category category, std::string message)

@@ -56,7 +56,9 @@ Status RollOverLarger(const std::string& path, const std::string& backup, int64_
              named.st_dev != held.st_dev) {
     // Rolled over by another writer since it was opened.
   } else if (held.st_size > limit) {
-    RemoveFile(backup);  // refuses a read-only backup, as Windows does
+    // A backup that stays (read-only, as Windows refuses to delete it) makes
+    // the rename below fail, which reports it.
+    RemoveFile(backup).IgnoreError("the rename reports a backup that stays");
     if (syscall(SYS_renameat2, AT_FDCWD, path.c_str(), AT_FDCWD, backup.c_str(),
                 RENAME_NOREPLACE) != 0) {
       result = StatusFromErrno(errno, "rename '" + path + "'");
