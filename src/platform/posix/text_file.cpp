@@ -20,8 +20,8 @@ Status Fail(const std::string& what, const std::string& path) {
 }  // namespace
 
 Status ReadWholeFile(const std::string& path, std::string* bytes) {
-  Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) return Fail("open", path);
+  Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC), path);
+  if (!file.valid()) return Fail("open", path);
   if (flock(file.get(), LOCK_SH | LOCK_NB) != 0) return Fail("lock", path);
   std::string text;
   char buffer[64 * 1024];
@@ -39,23 +39,14 @@ Status ReadWholeFile(const std::string& path, std::string* bytes) {
 }
 
 Status WriteWholeFile(const std::string& path, const std::string& bytes) {
-  Descriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
-  if (file.get() < 0) return Fail("create", path);
+  Descriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666), path);
+  if (!file.valid()) return Fail("create", path);
   // Lock before truncating, so a file another writer holds keeps its bytes.
   if (flock(file.get(), LOCK_EX | LOCK_NB) != 0) return Fail("lock", path);
   if (ftruncate(file.get(), 0) != 0) return Fail("truncate", path);
-  const char* data = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = write(file.get(), data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Fail("write", path);
-    }
-    data += n;
-    left -= static_cast<size_t>(n);
-  }
-  return Status();
+  Status written = file.WriteAll(bytes);
+  if (!written.ok()) return written;
+  return file.Close();
 }
 
 }  // namespace platform
