@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "platform/exception.h"
-#include "platform/files.h"
 #include "platform/text_encoding.h"
 #include "platform/text_file.h"
 
@@ -160,9 +159,9 @@ std::string EncodeText(const TextLines& text) {
 }
 
 bool LoadTextLines(const std::string& path, TextLines* text) {
-  if (!platform::FileExists(path)) return false;
   std::string bytes;
   platform::Status read = platform::ReadWholeFile(path, &bytes);
+  if (read.IsNotFound()) return false;
   if (!read.ok()) throw Exception(read.message());
   *text = DecodeText(bytes);
   return true;

@@ -79,7 +79,8 @@ bool TFileCopierServer::AutoCopyFile(const std::string& aFromFile, const std::st
   }
   if (ok) {
     std::string backup = BackupPath(aToFile);
-    if (platform::FileExists(backup) && !platform::RemoveFile(backup).ok()) {
+    platform::Status removed = platform::RemoveFile(backup);
+    if (!removed.ok() && !removed.IsNotFound()) {
       FLastError = "No es posible eliminar el archivo " + backup;
     } else if (!platform::RenameNoReplace(aToFile, backup).ok()) {
       FLastError = "No es posible renombrar el archivo " + aToFile + " a " + backup;
