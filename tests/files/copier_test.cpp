@@ -4,13 +4,16 @@
 
 #include <filesystem>
 #include <functional>
+#include <iostream>
 
+#include "file_alias.h"
 #include "platform/exception.h"
 #include "platform/files.h"
 #include "temp_dir.h"
 
 namespace {
 
+using testing_support::Alias;
 using testing_support::FsPath;
 using testing_support::IsReadOnly;
 using testing_support::MakeReadOnly;
@@ -72,6 +75,34 @@ TEST(FileCopier, MoveDeletesAReadOnlySource) {
   EXPECT_TRUE(copier.CopyFile(dir.File("hf.sql"), dir.File("dest.sql"), true, false));
   EXPECT_FALSE(platform::FileExists(dir.File("hf.sql")));
   EXPECT_EQ(ReadFile(dir.File("dest.sql")), "nuevo");
+}
+
+TEST(FileCopier, MoveOntoTheSameFileFailsAndKeepsIt) {
+  struct Case {
+    const char* name;
+    Alias alias;
+  } cases[] = {
+      {"same path", Alias::kSamePath},
+      {"path through the folder's own entry", Alias::kDotFolder},
+      {"hard link", Alias::kHardLink},
+      {"symbolic link", Alias::kSymbolicLink},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir.File("hf.sql"), "the only copy");
+    std::string other = testing_support::MakeAlias(dir, "hf.sql", c.alias);
+    if (other.empty()) {
+      std::cout << "no " << c.name << " on this system\n";
+      continue;
+    }
+    TFileCopierServer copier;
+    copier.SetRaiseExceptionOnFail(false);
+    EXPECT_FALSE(copier.CopyFile(dir.File("hf.sql"), other, true, false));
+    EXPECT_EQ(copier.LastError(), CopyMessage(dir.File("hf.sql"), other));
+    ASSERT_TRUE(platform::FileExists(dir.File("hf.sql"))) << "the only copy is gone";
+    EXPECT_EQ(ReadFile(dir.File("hf.sql")), "the only copy");
+  }
 }
 
 TEST(FileCopier, FailureRaisesOrReturnsFalseWithTheMessage) {

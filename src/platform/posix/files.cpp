@@ -90,6 +90,11 @@ Status CopyWholeFile(const std::string& from, const std::string& to, bool overwr
   if (!S_ISREG(src.st_mode)) return Refuse(EISDIR, "copy", from);
   struct stat dst {};
   if (stat(to.c_str(), &dst) == 0) {
+    // Another name of the source (a link, "./"): the rename below would
+    // replace the source with itself and a move would then delete it.
+    if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
+      return Refuse(EINVAL, "copy onto the same file", to);
+    }
     if (!overwrite) return Refuse(EEXIST, "copy to", to);
     if (S_ISDIR(dst.st_mode) || IsReadOnly(dst)) return Refuse(EACCES, "copy to", to);
   }

@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include <optional>
+#include <tuple>
+
+#include "platform/win32/handle.h"
 #include "platform/win32/last_error_status.h"
 #include "platform/win32/wide.h"
 
@@ -34,6 +38,18 @@ DateTime ToLocal(const FILETIME& utc) {
   return DateTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
 }
 
+// The identity of an existing file, following links: its volume serial
+// number and file index. Nothing when it cannot be opened.
+std::optional<std::tuple<DWORD, DWORD, DWORD>> FileIdentity(const std::wstring& path) {
+  // Attribute access alone, which no sharing mode of another opener refuses.
+  Handle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!file.valid() || !GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
+  return std::tuple{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
 }  // namespace
 
 bool FileExists(const std::string& path) {
@@ -46,14 +62,22 @@ Status RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 Status CopyWholeFile(const std::string& from, const std::string& to, bool overwrite) {
+  const std::wstring wide_from = Widen(from), wide_to = Widen(to);
+  // Windows refuses most names of the source as a sharing violation, which
+  // reads as a busy file, and Wine copies onto a symbolic link to it; another
+  // name of the source is refused here for good, as on POSIX.
+  std::optional<std::tuple<DWORD, DWORD, DWORD>> target = FileIdentity(wide_to);
+  if (target && target == FileIdentity(wide_from)) {
+    return StatusFromLastError(ERROR_INVALID_PARAMETER, "copy onto the same file '" + to + "'");
+  }
   // Windows refuses a read-only or hidden target; Wine running as root does
   // not, so the rule is checked here as well.
-  DWORD target = GetFileAttributesW(Widen(to).c_str());
-  if (overwrite && target != INVALID_FILE_ATTRIBUTES &&
-      (target & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN))) {
+  DWORD attributes = GetFileAttributesW(wide_to.c_str());
+  if (overwrite && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN))) {
     return StatusFromLastError(ERROR_ACCESS_DENIED, "copy to '" + to + "'");
   }
-  if (!CopyFileW(Widen(from).c_str(), Widen(to).c_str(), overwrite ? FALSE : TRUE)) {
+  if (!CopyFileW(wide_from.c_str(), wide_to.c_str(), overwrite ? FALSE : TRUE)) {
     return Fail("copy to", to);
   }
   return Status();
