@@ -1,6 +1,7 @@
 // The POSIX backend's descriptor owner, platform::Descriptor.
 #include "platform/posix/descriptor.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +25,13 @@ Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
     name_ = std::move(other.name_);
   }
   return *this;
+}
+
+bool Descriptor::IsAt(const std::string& path) const {
+  struct stat held {
+  }, named{};
+  return fstat(fd_, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
 }
 
 Status Descriptor::Close() {

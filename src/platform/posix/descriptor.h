@@ -23,6 +23,9 @@ class Descriptor {
   bool valid() const { return fd_ >= 0; }
   int get() const { return fd_; }
 
+  // Whether `path` names the open file (the same device and inode); after a
+  // rename or a deletion it names another file or none.
+  bool IsAt(const std::string& path) const;
   // Closes the descriptor now; closing none succeeds.
   Status Close();
   // Writes all of `bytes` at the descriptor's position, going on after a

@@ -15,15 +15,30 @@
 
 namespace platform {
 
+namespace {
+
+// Opens that found the file renamed before an append gives up as busy; each
+// one means another writer rolled the file over meanwhile.
+constexpr int kAppendOpens = 100;
+
+}  // namespace
+
 Status AppendExclusive(const std::string& path, const std::string& bytes) {
-  Descriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666), path);
-  if (!file.valid()) return StatusFromErrno(errno, "open '" + path + "'");
-  if (flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
-    return StatusFromErrno(errno, "lock '" + path + "'");
+  for (int opens = 0; opens < kAppendOpens; ++opens) {
+    Descriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666), path);
+    if (!file.valid()) return StatusFromErrno(errno, "open '" + path + "'");
+    if (flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+      return StatusFromErrno(errno, "lock '" + path + "'");
+    }
+    // A writer that rolled the file over between the open and the lock left
+    // this descriptor on the renamed generation: the bytes belong in the
+    // file that now has the name.
+    if (!file.IsAt(path)) continue;
+    Status written = file.WriteAll(bytes);
+    if (!written.ok()) return written;
+    return file.Close();
   }
-  Status written = file.WriteAll(bytes);
-  if (!written.ok()) return written;
-  return file.Close();
+  return StatusFromErrno(EBUSY, "open '" + path + "'");
 }
 
 }  // namespace platform
@@ -33,16 +48,12 @@ namespace platform {
 Status RollOverLarger(const std::string& path, const std::string& backup, int64_t limit) {
   Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC), path);
   if (!file.valid()) return StatusFromErrno(errno, "open '" + path + "'");
-  struct stat held {
-  }, named{};
   if (flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
     return StatusFromErrno(errno, "lock '" + path + "'");
   }
+  if (!file.IsAt(path)) return Status();  // rolled over by another writer since it was opened
+  struct stat held {};
   if (fstat(file.get(), &held) != 0) return StatusFromErrno(errno, "stat '" + path + "'");
-  if (stat(path.c_str(), &named) != 0 || named.st_ino != held.st_ino ||
-      named.st_dev != held.st_dev) {
-    return Status();  // rolled over by another writer since it was opened
-  }
   if (held.st_size > limit) {
     // A backup that stays (read-only, as Windows refuses to delete it) makes
     // the rename below fail, which reports it.
