@@ -12,6 +12,7 @@
 #include "platform/posix/descriptor.h"
 #include "platform/posix/errno_status.h"
 #include "platform/posix/local_time.h"
+#include "platform/posix/temp_file.h"
 
 namespace platform {
 
@@ -28,29 +29,6 @@ bool IsReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 Status Refuse(int error, const std::string& what, const std::string& path) {
   return StatusFromErrno(error, what + " '" + path + "'");
 }
-
-// A temporary file beside the target; removed unless Keep() is called.
-class TempFile {
- public:
-  explicit TempFile(const std::string& target) : path_(target + ".velmo-XXXXXX") {
-    file_ = Descriptor(mkstemp(path_.data()), target);
-    if (!file_.valid()) path_.clear();
-  }
-  ~TempFile() {
-    file_.Close().IgnoreError("the file is removed");
-    if (!path_.empty()) unlink(path_.c_str());
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-
-  Descriptor& file() { return file_; }
-  const std::string& path() const { return path_; }
-  void Keep() { path_.clear(); }
-
- private:
-  std::string path_;
-  Descriptor file_;
-};
 
 Status CopyContents(const Descriptor& in, const Descriptor& out, const std::string& from) {
   char buffer[64 * 1024];
@@ -98,7 +76,7 @@ Status CopyWholeFile(const std::string& from, const std::string& to, bool overwr
     if (!overwrite) return Refuse(EEXIST, "copy to", to);
     if (S_ISDIR(dst.st_mode) || IsReadOnly(dst)) return Refuse(EACCES, "copy to", to);
   }
-  TempFile temp(to);
+  TempFile temp(to, S_IRUSR | S_IWUSR);  // the source's mode bits follow
   if (!temp.file().valid()) return Fail("create", to);
   Status copied = CopyContents(in, temp.file(), from);
   if (!copied.ok()) return copied;
