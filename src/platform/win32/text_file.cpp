@@ -34,7 +34,14 @@ Status ReadWholeFile(const std::string& path, std::string* bytes) {
 }
 
 Status WriteWholeFile(const std::string& path, const std::string& bytes) {
-  Handle file(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  const std::wstring wide = Widen(path);
+  // Windows refuses a read-only file; Wine running as root does not, so the
+  // rule is checked here as well.
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    return StatusFromLastError(ERROR_ACCESS_DENIED, "create '" + path + "'");
+  }
+  Handle file(CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                           FILE_ATTRIBUTE_NORMAL, nullptr),
               path);
   if (!file.valid()) return Fail("create", path);
