@@ -62,7 +62,9 @@ Status SetArchiveOnly(const std::string& path);
 Status RemoveFile(const std::string& path);
 
 // Creates a folder and any missing parents; an existing folder is success.
-// Windows: CreateDirectoryW level by level. POSIX: mkdir() level by level.
+// Windows: CreateDirectoryW level by level below the path's root (a drive,
+// a share "\\server\share", or their "\\?\" and "\\.\" forms), which is
+// never created. POSIX: mkdir() level by level.
 Status CreateFolders(const std::string& path);
 
 // The size of the file found at `path` by a directory search, or -1 when

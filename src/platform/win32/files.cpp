@@ -7,6 +7,7 @@
 
 #include "platform/win32/handle.h"
 #include "platform/win32/last_error_status.h"
+#include "platform/win32/path_root.h"
 #include "platform/win32/wide.h"
 
 namespace platform {
@@ -114,11 +115,14 @@ Status RemoveFile(const std::string& path) {
 
 Status CreateFolders(const std::string& path) {
   std::wstring wide = Widen(path);
-  for (size_t i = 0; i <= wide.size(); ++i) {
-    if (i < wide.size() && wide[i] != L'\\' && wide[i] != L'/') continue;
+  // The root exists by itself; its prefixes ("\\?", "\\server") are no
+  // folders at all.
+  const size_t root = PathRootLength(wide);
+  const bool verbatim = wide.starts_with(L"\\\\?\\");
+  for (size_t i = root + 1; i <= wide.size(); ++i) {
+    if (i < wide.size() && wide[i] != L'\\' && (verbatim || wide[i] != L'/')) continue;
     std::wstring partial = wide.substr(0, i);
-    // Skip the root of a drive ("C:") or a share ("\\server\share").
-    if (partial.empty() || partial.back() == L':' || partial.back() == L'\\') continue;
+    if (partial.back() == L'\\' || partial.back() == L'/') continue;  // a doubled delimiter
     if (!CreateDirectoryW(partial.c_str(), nullptr)) {
       DWORD error = GetLastError();
       if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED) {
