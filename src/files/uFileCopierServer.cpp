@@ -31,6 +31,10 @@ void TFileCopierServer::AskCopyProblem(const std::string&, const std::string&, b
   stop = true;
 }
 
+bool TFileCopierServer::CopyOnce(const std::string& FromName, const std::string& ToName) {
+  return platform::CopyWholeFile(FromName, ToName, FOverwrite).ok();
+}
+
 bool TFileCopierServer::CopyFile(const std::string& FromName, const std::string& ToName, bool Move,
                                  bool PermiteCancelar) {
   bool stop = false;
@@ -38,7 +42,7 @@ bool TFileCopierServer::CopyFile(const std::string& FromName, const std::string&
   bool may_clear_read_only = true;
   bool result = false;
   while (!stop) {
-    if (platform::CopyWholeFile(FromName, ToName, FOverwrite).ok()) {
+    if (CopyOnce(FromName, ToName)) {
       stop = true;
       result = true;
       if (Move) {

@@ -30,4 +30,26 @@ class ExclusiveFileHold {
   long long handle_;
 };
 
+// Keeps a file from being deleted or renamed, while it can still be read,
+// until destroyed. Windows: the file held open for reading with read
+// sharing only, as a reader that does not share deletion would. POSIX: the
+// immutable flag (FS_IOC_SETFLAGS), which needs CAP_LINUX_IMMUTABLE; without
+// it, a folder without write permission, which stops anyone but root.
+class PinnedFile {
+ public:
+  explicit PinnedFile(const std::string& path);
+  ~PinnedFile();
+  PinnedFile(const PinnedFile&) = delete;
+  PinnedFile& operator=(const PinnedFile&) = delete;
+
+  // False when this system gave no way to pin the file.
+  bool pinned() const { return pinned_; }
+
+ private:
+  std::string path_;
+  long long handle_ = -1;
+  unsigned folder_mode_ = 0;  // POSIX: the folder's mode bits to restore
+  bool pinned_ = false;
+};
+
 }  // namespace testing_support

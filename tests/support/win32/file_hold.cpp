@@ -44,4 +44,16 @@ bool RollOverSealed(const std::string& path, const std::string& backup, int64_t 
   return rolled;
 }
 
+PinnedFile::PinnedFile(const std::string& path) : path_(path) {
+  // No FILE_SHARE_DELETE: neither DeleteFileW nor MoveFileW gets the file.
+  HANDLE file = CreateFileW(FsPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) handle_ = reinterpret_cast<long long>(file);
+  pinned_ = handle_ != -1;
+}
+
+PinnedFile::~PinnedFile() {
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
 }  // namespace testing_support
