@@ -64,9 +64,9 @@ Status RenameNoReplace(const std::string& from, const std::string& to) {
 
 Status CopyWholeFile(const std::string& from, const std::string& to, bool overwrite) {
   const std::wstring wide_from = Widen(from), wide_to = Widen(to);
-  // Windows refuses most names of the source as a sharing violation, which
-  // reads as a busy file, and Wine copies onto a symbolic link to it; another
-  // name of the source is refused here for good, as on POSIX.
+  // CopyFileW refuses another name of the source as a sharing violation,
+  // which would read as a busy file that waiting frees; it is refused here
+  // for good, as on POSIX.
   std::optional<std::tuple<DWORD, DWORD, DWORD>> target = FileIdentity(wide_to);
   if (target && target == FileIdentity(wide_from)) {
     return StatusFromLastError(ERROR_INVALID_PARAMETER, "copy onto the same file '" + to + "'");
