@@ -5,7 +5,6 @@
 
 #include "base/exception.h"
 #include "base/text.h"
-#include "platform/files.h"
 #include "platform/text_encoding.h"
 #include "platform/text_file.h"
 
@@ -142,9 +141,9 @@ std::string EncodeText(const TextLines& text) {
 }
 
 bool LoadTextLines(const std::string& path, TextLines* text) {
-  if (!platform::FileExists(path)) return false;
   std::string bytes;
   platform::Status read = platform::ReadWholeFile(path, &bytes);
+  if (read.IsNotFound()) return false;
   if (!read.ok()) throw Exception(read.message());
   *text = DecodeText(bytes);
   return true;

@@ -21,6 +21,10 @@ void TFileCopierServer::AskCopyProblem(const std::string&, const std::string&, b
   stop = true;
 }
 
+bool TFileCopierServer::CopyOnce(const std::string& FromName, const std::string& ToName) {
+  return platform::CopyWholeFile(FromName, ToName, FOverwrite).ok();
+}
+
 bool TFileCopierServer::CopyFile(const std::string& FromName, const std::string& ToName, bool Move,
                                  bool PermiteCancelar) {
   bool stop = false;
@@ -28,13 +32,13 @@ bool TFileCopierServer::CopyFile(const std::string& FromName, const std::string&
   bool may_clear_read_only = true;
   bool result = false;
   while (!stop) {
-    if (platform::CopyWholeFile(FromName, ToName, FOverwrite).ok()) {
+    if (CopyOnce(FromName, ToName)) {
       stop = true;
       result = true;
       if (Move) {
         // The source's removal is best effort: a copy that arrived counts.
-        platform::SetArchiveOnly(FromName);
-        platform::RemoveFile(FromName);
+        platform::SetArchiveOnly(FromName).IgnoreError("a read-only source only stays");
+        platform::RemoveFile(FromName).IgnoreError("a source that stays is no failed move");
       }
       continue;
     }
@@ -43,7 +47,7 @@ bool TFileCopierServer::CopyFile(const std::string& FromName, const std::string&
     if (FAskOnProblems) {
       AskCopyProblem(FromName, ToName, PermiteCancelar, stop, cancel);
     } else if (FOverwriteReadOnly && may_clear_read_only && IsReadOnly(ToName)) {
-      platform::ClearReadOnly(ToName);
+      platform::ClearReadOnly(ToName).IgnoreError("the next attempt reports the target");
       stop = false;
       may_clear_read_only = false;
     } else {
@@ -69,7 +73,8 @@ bool TFileCopierServer::AutoCopyFile(const std::string& aFromFile, const std::st
   }
   if (ok) {
     std::string backup = platform::ChangeFileExt(aToFile, ".BAK");
-    if (platform::FileExists(backup) && !platform::RemoveFile(backup).ok()) {
+    platform::Status removed = platform::RemoveFile(backup);
+    if (!removed.ok() && !removed.IsNotFound()) {
       FLastError = "No es posible eliminar el archivo " + backup;
     } else if (!platform::RenameNoReplace(aToFile, backup).ok()) {
       FLastError = "No es posible renombrar el archivo " + aToFile + " a " + backup;

@@ -37,6 +37,9 @@ class TFileCopierServer {
   // setting `cancel` keeps CopyFile() from raising. By default it stops.
   virtual void AskCopyProblem(const std::string& FromName, const std::string& ToName,
                               bool PermiteCancelar, bool& stop, bool& cancel);
+  // One try of CopyFile() to copy FromName over ToName (overwriting as
+  // Overwrite() says); true when the copy arrived.
+  virtual bool CopyOnce(const std::string& FromName, const std::string& ToName);
 
   bool FOverwriteReadOnly = false;
   bool FAskOnProblems = true;

@@ -156,11 +156,11 @@ bool TLogIni::CreateIniFile() {
     file.lines = LinesOf(GetHelpText() + GetDefaultConfiguration());
     SaveTextLines(temporary, file);
   } catch (const std::exception&) {
-    platform::RemoveFile(temporary);
+    platform::RemoveFile(temporary).IgnoreError("a temporary file that was never made");
     return false;
   }
   bool created = platform::RenameNoReplace(temporary, FConfigFile).ok();
-  if (!created) platform::RemoveFile(temporary);
+  if (!created) platform::RemoveFile(temporary).IgnoreError("left over at worst; never read");
   return created;
 }
 

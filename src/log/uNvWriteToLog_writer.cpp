@@ -129,7 +129,8 @@ void TTextWriter::CheckFileSize(const std::string& aFile) {
   // A busy file or a failed rename leaves the file growing; the next write
   // tries again.
   platform::RollOverLarger(aFile, platform::ChangeFileExt(aFile, ".bak"),
-                           int64_t{FPropText->MaxSize()} * 1024);
+                           int64_t{FPropText->MaxSize()} * 1024)
+      .IgnoreError("the next write tries again");
 }
 
 void TTextWriter::WriteHeader() {

@@ -31,11 +31,15 @@ bool FileExists(const std::string& path);
 Status RenameNoReplace(const std::string& from, const std::string& to);
 
 // Copies the whole file `from` to `to` with its contents and attributes.
-// Fails when `to` exists unless `overwrite`; a read-only target also fails.
-// Windows: CopyFileW. POSIX: writes a temporary file beside the target, keeps
-// the mode bits and renames it into place, so a failed copy never leaves a
-// half-written target; a target without the owner write bit is refused as
-// Windows refuses a read-only one.
+// Fails when `to` exists unless `overwrite`; a read-only target also fails,
+// and so does a target that is the source under another name (the same
+// path, a "./" detour, a hard or symbolic link), which is never busy.
+// Windows: CopyFileW, after comparing the two files' identity
+// (GetFileInformationByHandle: volume serial number and file index).
+// POSIX: compares st_dev and st_ino, then writes a temporary file beside the
+// target, keeps the mode bits and renames it into place, so a failed copy
+// never leaves a half-written target; a target without the owner write bit
+// is refused as Windows refuses a read-only one.
 Status CopyWholeFile(const std::string& from, const std::string& to, bool overwrite);
 
 // Reads the attribute bits of a file (FileAttribute values).
@@ -58,7 +62,9 @@ Status SetArchiveOnly(const std::string& path);
 Status RemoveFile(const std::string& path);
 
 // Creates a folder and any missing parents; an existing folder is success.
-// Windows: CreateDirectoryW level by level. POSIX: mkdir() level by level.
+// Windows: CreateDirectoryW level by level below the path's root (a drive,
+// a share "\\server\share", or their "\\?\" and "\\.\" forms), which is
+// never created. POSIX: mkdir() level by level.
 Status CreateFolders(const std::string& path);
 
 // The size of the file found at `path` by a directory search, or -1 when

@@ -10,11 +10,14 @@ namespace platform {
 // One attempt to append `bytes` at the end of a file taken for exclusive
 // use: opens it, creating it when missing (an existing file is never
 // truncated), writes all the bytes and closes it. Fails at once, without
-// waiting, when another opener holds the file.
+// waiting, when another opener holds the file. The bytes always go into the
+// file that has the name, never into one a rollover has renamed.
 // Windows: CreateFileW(GENERIC_WRITE, no sharing, OPEN_ALWAYS) and
-// WriteFile at the end. POSIX: open(O_CREAT | O_APPEND) and an exclusive
-// flock(LOCK_EX | LOCK_NB) held while writing; every writer of the system
-// takes that lock.
+// WriteFile at the end; no rename can come between the open and the write.
+// POSIX: open(O_CREAT | O_APPEND) and an exclusive flock(LOCK_EX | LOCK_NB)
+// held while writing, which every writer of the system takes; once locked,
+// a descriptor that the path no longer names (fstat against stat: device
+// and inode) is closed and the file opened again.
 Status AppendExclusive(const std::string& path, const std::string& bytes);
 
 // Renames `path` to `backup` when the file holds more than `limit` bytes,

@@ -4,13 +4,18 @@
 
 #include <filesystem>
 #include <functional>
+#include <iostream>
+#include <optional>
 
 #include "base/exception.h"
+#include "file_alias.h"
+#include "file_hold.h"
 #include "platform/files.h"
 #include "temp_dir.h"
 
 namespace {
 
+using testing_support::Alias;
 using testing_support::FsPath;
 using testing_support::IsReadOnly;
 using testing_support::MakeReadOnly;
@@ -35,6 +40,18 @@ class HookedCopier : public TFileCopierServer {
 
  private:
   Hook hook_;
+};
+
+// A copier that counts its tries to copy.
+class CountingCopier : public TFileCopierServer {
+ public:
+  int tries = 0;
+
+ protected:
+  bool CopyOnce(const std::string& FromName, const std::string& ToName) override {
+    ++tries;
+    return TFileCopierServer::CopyOnce(FromName, ToName);
+  }
 };
 
 std::string CopyMessage(const std::string& from, const std::string& to) {
@@ -74,6 +91,46 @@ TEST(FileCopier, MoveDeletesAReadOnlySource) {
   EXPECT_EQ(ReadFile(dir.File("dest.sql")), "nuevo");
 }
 
+TEST(FileCopier, MoveWhoseSourceCannotBeDeletedStillSucceeds) {
+  TempDir dir;
+  WriteFile(dir.File("hf.sql"), "nuevo");
+  testing_support::PinnedFile pin(dir.File("hf.sql"));
+  if (!pin.pinned()) GTEST_SKIP() << "this system gives no way to keep a file from deletion";
+  TFileCopierServer copier;
+  EXPECT_TRUE(copier.CopyFile(dir.File("hf.sql"), dir.File("dest.sql"), true, false));
+  EXPECT_EQ(copier.LastError(), "");
+  EXPECT_EQ(ReadFile(dir.File("dest.sql")), "nuevo");
+  EXPECT_TRUE(platform::FileExists(dir.File("hf.sql"))) << "the pin did not hold";
+}
+
+TEST(FileCopier, MoveOntoTheSameFileFailsAndKeepsIt) {
+  struct Case {
+    const char* name;
+    Alias alias;
+  } cases[] = {
+      {"same path", Alias::kSamePath},
+      {"path through the folder's own entry", Alias::kDotFolder},
+      {"hard link", Alias::kHardLink},
+      {"symbolic link", Alias::kSymbolicLink},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir.File("hf.sql"), "the only copy");
+    std::string other = testing_support::MakeAlias(dir, "hf.sql", c.alias);
+    if (other.empty()) {
+      std::cout << "no " << c.name << " on this system\n";
+      continue;
+    }
+    TFileCopierServer copier;
+    copier.SetRaiseExceptionOnFail(false);
+    EXPECT_FALSE(copier.CopyFile(dir.File("hf.sql"), other, true, false));
+    EXPECT_EQ(copier.LastError(), CopyMessage(dir.File("hf.sql"), other));
+    ASSERT_TRUE(platform::FileExists(dir.File("hf.sql"))) << "the only copy is gone";
+    EXPECT_EQ(ReadFile(dir.File("hf.sql")), "the only copy");
+  }
+}
+
 TEST(FileCopier, FailureRaisesOrReturnsFalseWithTheMessage) {
   for (bool raise : {true, false}) {
     TempDir dir;
@@ -107,11 +164,12 @@ TEST(FileCopier, ReadOnlyTargetIsClearedAndRetriedOnceWhenTheHookIsOff) {
     const char* name;
     bool source_exists, target_exists, target_read_only;
     bool succeeds, target_left_read_only;
+    int tries;
   } cases[] = {
-      {"read-only target: second attempt succeeds", true, true, true, true, false},
-      {"read-only target, missing source: no third attempt", false, true, true, false, false},
-      {"missing target: single attempt", false, false, false, false, false},
-      {"writable target: single attempt", false, true, false, false, false},
+      {"read-only target: second attempt succeeds", true, true, true, true, false, 2},
+      {"read-only target, missing source: no third attempt", false, true, true, false, false, 2},
+      {"missing target: single attempt", false, false, false, false, false, 1},
+      {"writable target: single attempt", false, true, false, false, false, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -119,11 +177,12 @@ TEST(FileCopier, ReadOnlyTargetIsClearedAndRetriedOnceWhenTheHookIsOff) {
     if (c.source_exists) WriteFile(dir.File("src"), "nuevo");
     if (c.target_exists) WriteFile(dir.File("dst"), "viejo");
     if (c.target_read_only) MakeReadOnly(dir.File("dst"));
-    TFileCopierServer copier;
+    CountingCopier copier;
     copier.SetAskOnProblems(false);
     copier.SetOverwriteReadOnly(true);
     copier.SetRaiseExceptionOnFail(false);
     EXPECT_EQ(copier.CopyFile(dir.File("src"), dir.File("dst"), false, false), c.succeeds);
+    EXPECT_EQ(copier.tries, c.tries);
     if (c.succeeds) {
       EXPECT_EQ(ReadFile(dir.File("dst")), "nuevo");
     }
@@ -210,14 +269,17 @@ TEST(FileCopier, AutoCopyBackupNameReplacesOnlyTheLastExtension) {
 TEST(FileCopier, AutoCopyFailures) {
   struct Case {
     const char* name;
-    bool source, target, locked_backup;
-    std::string message_head, message_path;
+    bool source, target, locked_backup, pinned_target;
+    std::string message_head, message_path, renamed_to;
   } cases[] = {
-      {"missing source", false, true, false, "No existe el archivo ", "src.sql"},
-      {"missing target", true, false, false, "No existe el archivo ", "x.sql"},
-      {"both missing: the target is named", false, false, false, "No existe el archivo ", "x.sql"},
-      {"old backup cannot be deleted", true, true, true, "No es posible eliminar el archivo ",
-       "x.BAK"},
+      {"missing source", false, true, false, false, "No existe el archivo ", "src.sql", ""},
+      {"missing target", true, false, false, false, "No existe el archivo ", "x.sql", ""},
+      {"both missing: the target is named", false, false, false, false, "No existe el archivo ",
+       "x.sql", ""},
+      {"old backup cannot be deleted", true, true, true, false,
+       "No es posible eliminar el archivo ", "x.BAK", ""},
+      {"target cannot be renamed", true, true, false, true, "No es posible renombrar el archivo ",
+       "x.sql", "x.BAK"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -229,9 +291,18 @@ TEST(FileCopier, AutoCopyFailures) {
         WriteFile(dir.File("x.BAK"), "bak");
         MakeReadOnly(dir.File("x.BAK"));
       }
+      std::optional<testing_support::PinnedFile> pin;
+      if (c.pinned_target) {
+        pin.emplace(dir.File("x.sql"));
+        if (!pin->pinned()) {
+          std::cout << "no way to keep a file from renaming on this system\n";
+          continue;
+        }
+      }
       TFileCopierServer copier;
       copier.SetRaiseExceptionOnFail(raise);
       std::string expected = c.message_head + dir.File(c.message_path);
+      if (!c.renamed_to.empty()) expected += " a " + dir.File(c.renamed_to);
       if (raise) {
         try {
           copier.AutoCopyFile(dir.File("src.sql"), dir.File("x.sql"), false);

@@ -54,7 +54,8 @@ std::string LogSandbox::LogsFolder() const {
 std::string LogSandbox::DefaultLog() const { return LogsFolder() + ProcessName() + ".log"; }
 
 void LogSandbox::WriteLogIni(const std::string& text) const {
-  platform::CreateFolders(dir_.path() + "common" + platform::kPathDelimiter + "Velmo");
+  platform::CreateFolders(dir_.path() + "common" + platform::kPathDelimiter + "Velmo")
+      .IgnoreError("the write below fails without it");
   testing_support::WriteFile(LogIni(), text);
 }
 

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 
+#include "file_alias.h"
 #include "temp_dir.h"
 
 namespace {
 
+using testing_support::Alias;
 using testing_support::FsPath;
 using testing_support::IsReadOnly;
 using testing_support::MakeReadOnly;
@@ -56,6 +59,41 @@ TEST(PlatformFiles, CopyRespectsExistingAndReadOnlyTargets) {
     EXPECT_EQ(ReadFile(dir.File("to.sql")), c.succeeds ? "new\r\ncontent" : "old");
     EXPECT_EQ(ReadFile(dir.File("from.sql")), "new\r\ncontent");
     EXPECT_EQ(EntriesIn(dir.path()), 2u) << "no temporary file may stay behind";
+  }
+}
+
+TEST(PlatformFiles, CopyOntoTheSameFileIsRefused) {
+  struct Case {
+    const char* name;
+    Alias alias;
+    size_t entries;
+  } cases[] = {
+      {"same path", Alias::kSamePath, 1},
+      {"path through the folder's own entry", Alias::kDotFolder, 1},
+      {"hard link", Alias::kHardLink, 2},
+      {"symbolic link", Alias::kSymbolicLink, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool link_is_source : {false, true}) {
+      TempDir dir;
+      WriteFile(dir.File("only.sql"), "the only copy");
+      std::string other = testing_support::MakeAlias(dir, "only.sql", c.alias);
+      if (other.empty()) {
+        std::cout << "no " << c.name << " on this system\n";
+        continue;
+      }
+      const std::string& from = link_is_source ? other : dir.File("only.sql");
+      const std::string& to = link_is_source ? dir.File("only.sql") : other;
+      platform::Status status = platform::CopyWholeFile(from, to, true);
+      EXPECT_FALSE(status.ok());
+      // A refusal that lasts: waiting for the file to be free would not help.
+      EXPECT_FALSE(status.IsBusy()) << status.message();
+      EXPECT_FALSE(status.IsNotFound()) << status.message();
+      EXPECT_EQ(ReadFile(dir.File("only.sql")), "the only copy");
+      EXPECT_EQ(ReadFile(other), "the only copy");
+      EXPECT_EQ(EntriesIn(dir.path()), c.entries) << "no temporary file may stay behind";
+    }
   }
 }
 

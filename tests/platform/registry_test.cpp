@@ -24,10 +24,12 @@ TEST(PlatformRegistry, ReadsStringValuesAndReportsMissingOnes) {
           .ok());
   EXPECT_EQ(value, "C:\\ProgramData") << "value names match without regard to case";
 
-  EXPECT_FALSE(platform::ReadRegistryString(RegistryRoot::kCurrentUser, kKey, "Nope", &value).ok());
-  EXPECT_FALSE(platform::ReadRegistryString(RegistryRoot::kCurrentUser,
-                                            "\\SOFTWARE\\VelmoTests\\None", "Personal", &value)
-                   .ok());
+  // A missing value or key reads as not found, so callers need no test first.
+  EXPECT_TRUE(
+      platform::ReadRegistryString(RegistryRoot::kCurrentUser, kKey, "Nope", &value).IsNotFound());
+  EXPECT_TRUE(platform::ReadRegistryString(RegistryRoot::kCurrentUser,
+                                           "\\SOFTWARE\\VelmoTests\\None", "Personal", &value)
+                  .IsNotFound());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/posix/descriptor.h"
 #include "platform/posix/errno_status.h"
 #include "platform/posix/local_time.h"
+#include "platform/posix/temp_file.h"
 
 namespace platform {
 
@@ -29,52 +30,17 @@ Status Refuse(int error, const std::string& what, const std::string& path) {
   return StatusFromErrno(error, what + " '" + path + "'");
 }
 
-// A temporary file beside the target; removed unless Keep() is called.
-class TempFile {
- public:
-  explicit TempFile(const std::string& target) : path_(target + ".velmo-XXXXXX") {
-    fd_ = mkstemp(path_.data());
-    if (fd_ < 0) path_.clear();
-  }
-  ~TempFile() {
-    if (fd_ >= 0) close(fd_);
-    if (!path_.empty()) unlink(path_.c_str());
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-
-  int fd() const { return fd_; }
-  const std::string& path() const { return path_; }
-  void Keep() { path_.clear(); }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-};
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-Status CopyContents(int in, int out, const std::string& from) {
+Status CopyContents(const Descriptor& in, const Descriptor& out, const std::string& from) {
   char buffer[64 * 1024];
   for (;;) {
-    ssize_t n = read(in, buffer, sizeof buffer);
+    ssize_t n = read(in.get(), buffer, sizeof buffer);
     if (n == 0) return Status();
     if (n < 0) {
       if (errno == EINTR) continue;
       return Fail("read", from);
     }
-    if (!WriteAll(out, buffer, static_cast<size_t>(n))) return Fail("write", from);
+    Status written = out.WriteAll(std::string_view(buffer, static_cast<size_t>(n)));
+    if (!written.ok()) return written;
   }
 }
 
@@ -95,25 +61,32 @@ Status RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 Status CopyWholeFile(const std::string& from, const std::string& to, bool overwrite) {
-  Descriptor in(open(from.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) return Fail("open", from);
+  Descriptor in(open(from.c_str(), O_RDONLY | O_CLOEXEC), from);
+  if (!in.valid()) return Fail("open", from);
   struct stat src {};
   if (fstat(in.get(), &src) != 0) return Fail("stat", from);
   if (!S_ISREG(src.st_mode)) return Refuse(EISDIR, "copy", from);
   struct stat dst {};
   if (stat(to.c_str(), &dst) == 0) {
+    // Another name of the source (a link, "./"): the rename below would
+    // replace the source with itself and a move would then delete it.
+    if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
+      return Refuse(EINVAL, "copy onto the same file", to);
+    }
     if (!overwrite) return Refuse(EEXIST, "copy to", to);
     if (S_ISDIR(dst.st_mode) || IsReadOnly(dst)) return Refuse(EACCES, "copy to", to);
   }
-  TempFile temp(to);
-  if (temp.fd() < 0) return Fail("create", to);
-  Status copied = CopyContents(in.get(), temp.fd(), from);
+  TempFile temp(to, S_IRUSR | S_IWUSR);  // the source's mode bits follow
+  if (!temp.file().valid()) return Fail("create", to);
+  Status copied = CopyContents(in, temp.file(), from);
   if (!copied.ok()) return copied;
-  if (fchmod(temp.fd(), src.st_mode & 07777) != 0 || fsync(temp.fd()) != 0) {
-    return Fail("finish", to);
-  }
+  int out = temp.file().get();
+  if (fchmod(out, src.st_mode & 07777) != 0 || fsync(out) != 0) return Fail("finish", to);
   timespec times[2] = {src.st_atim, src.st_mtim};
-  futimens(temp.fd(), times);
+  // Times are kept where the file system allows; the contents are what counts.
+  static_cast<void>(futimens(out, times));
+  Status closed = temp.file().Close();
+  if (!closed.ok()) return closed;
   int rc = overwrite ? rename(temp.path().c_str(), to.c_str())
                      : RenameAt2(temp.path().c_str(), to.c_str(), RENAME_NOREPLACE);
   if (rc != 0) return Fail("copy to", to);
@@ -165,7 +138,8 @@ Status CreateFolders(const std::string& path) {
   }
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return Fail("stat", path);
-  if (!S_ISDIR(st.st_mode)) return Refuse(ENOTDIR, "mkdir", path);
+  // A plain file in the way exists; it is no missing path.
+  if (!S_ISDIR(st.st_mode)) return Refuse(EEXIST, "mkdir", path);
   return Status();
 }
 

@@ -10,32 +10,35 @@
 #include <cerrno>
 
 #include "platform/files.h"
+#include "platform/posix/descriptor.h"
 #include "platform/posix/errno_status.h"
 
 namespace platform {
 
+namespace {
+
+// Opens that found the file renamed before an append gives up as busy; each
+// one means another writer rolled the file over meanwhile.
+constexpr int kAppendOpens = 100;
+
+}  // namespace
+
 Status AppendExclusive(const std::string& path, const std::string& bytes) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-  if (fd < 0) return StatusFromErrno(errno, "open '" + path + "'");
-  Status result;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    result = StatusFromErrno(errno, "lock '" + path + "'");
-  } else {
-    const char* data = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-      ssize_t n = write(fd, data, left);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        result = StatusFromErrno(errno, "write '" + path + "'");
-        break;
-      }
-      data += n;
-      left -= static_cast<size_t>(n);
+  for (int opens = 0; opens < kAppendOpens; ++opens) {
+    Descriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666), path);
+    if (!file.valid()) return StatusFromErrno(errno, "open '" + path + "'");
+    if (flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+      return StatusFromErrno(errno, "lock '" + path + "'");
     }
+    // A writer that rolled the file over between the open and the lock left
+    // this descriptor on the renamed generation: the bytes belong in the
+    // file that now has the name.
+    if (!file.IsAt(path)) continue;
+    Status written = file.WriteAll(bytes);
+    if (!written.ok()) return written;
+    return file.Close();
   }
-  if (close(fd) != 0 && result.ok()) result = StatusFromErrno(errno, "close '" + path + "'");
-  return result;
+  return StatusFromErrno(EBUSY, "open '" + path + "'");
 }
 
 }  // namespace platform
@@ -43,27 +46,24 @@ Status AppendExclusive(const std::string& path, const std::string& bytes) {
 namespace platform {
 
 Status RollOverLarger(const std::string& path, const std::string& backup, int64_t limit) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return StatusFromErrno(errno, "open '" + path + "'");
-  Status result;
-  struct stat held {
-  }, named{};
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    result = StatusFromErrno(errno, "lock '" + path + "'");
-  } else if (fstat(fd, &held) != 0) {
-    result = StatusFromErrno(errno, "stat '" + path + "'");
-  } else if (stat(path.c_str(), &named) != 0 || named.st_ino != held.st_ino ||
-             named.st_dev != held.st_dev) {
-    // Rolled over by another writer since it was opened.
-  } else if (held.st_size > limit) {
-    RemoveFile(backup);  // refuses a read-only backup, as Windows does
+  Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC), path);
+  if (!file.valid()) return StatusFromErrno(errno, "open '" + path + "'");
+  if (flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+    return StatusFromErrno(errno, "lock '" + path + "'");
+  }
+  if (!file.IsAt(path)) return Status();  // rolled over by another writer since it was opened
+  struct stat held {};
+  if (fstat(file.get(), &held) != 0) return StatusFromErrno(errno, "stat '" + path + "'");
+  if (held.st_size > limit) {
+    // A backup that stays (read-only, as Windows refuses to delete it) makes
+    // the rename below fail, which reports it.
+    RemoveFile(backup).IgnoreError("the rename reports a backup that stays");
     if (syscall(SYS_renameat2, AT_FDCWD, path.c_str(), AT_FDCWD, backup.c_str(),
                 RENAME_NOREPLACE) != 0) {
-      result = StatusFromErrno(errno, "rename '" + path + "'");
+      return StatusFromErrno(errno, "rename '" + path + "'");
     }
   }
-  close(fd);
-  return result;
+  return file.Close();
 }
 
 }  // namespace platform

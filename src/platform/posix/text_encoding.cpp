@@ -1,65 +1,88 @@
 #include "platform/text_encoding.h"
 
-#include <iconv.h>
-
-#include <cerrno>
-#include <vector>
+#include <array>
+#include <optional>
 
 namespace platform {
 
 namespace {
 
-constexpr const char* kAnsi = "WINDOWS-1252";
+// Code page 1252 as Windows maps it, byte to UTF-16 unit: 00-7F and A0-FF
+// are the characters of the same number; the five bytes the code page leaves
+// undefined in 80-9F (81, 8D, 8F, 90, 9D) are the control characters of the
+// same number, so that every byte round-trips.
+constexpr std::array<char16_t, 256> kAnsi = [] {
+  constexpr char16_t k80To9F[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
+      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
+      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
+      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
+  };
+  std::array<char16_t, 256> table{};
+  for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<char16_t>(i);
+  for (size_t i = 0; i < 32; ++i) table[0x80 + i] = k80To9F[i];
+  return table;
+}();
 
-class Converter {
- public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~Converter() {
-    if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+// The byte of the code page for a character, if it has one. Windows'
+// conversion without best fit gives none to a look-alike ("Ā" is not "A").
+std::optional<char> AnsiByte(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+  for (size_t i = 0x80; i < 0xA0; ++i) {
+    if (kAnsi[i] == c) return static_cast<char>(i);
   }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
+  return std::nullopt;
+}
 
-  // Converts `size` bytes; an input sequence that cannot be converted is
-  // skipped by `skip(bytes_left)` bytes and stands as '?' in the output.
-  template <class Skip>
-  std::string Run(const char* data, size_t size, Skip skip) {
-    std::string out;
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) return out;
-    char* in = const_cast<char*>(data);
-    size_t in_left = size;
-    std::vector<char> buffer(4 * size + 16);
-    while (in_left > 0) {
-      char* out_ptr = buffer.data();
-      size_t out_left = buffer.size();
-      size_t rc = iconv(cd_, &in, &in_left, &out_ptr, &out_left);
-      out.append(buffer.data(), static_cast<size_t>(out_ptr - buffer.data()));
-      if (rc != static_cast<size_t>(-1)) break;
-      if (errno == E2BIG) continue;
-      size_t n = skip(reinterpret_cast<const unsigned char*>(in), in_left);
-      in += n;
-      in_left -= n;
-      out.push_back('?');
-    }
-    return out;
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
   }
+}
 
- private:
-  iconv_t cd_;
-};
-
-// Length of the (possibly broken) UTF-8 sequence at `p`, at least one byte.
-size_t Utf8SequenceLength(const unsigned char* p, size_t left) {
-  size_t n = 1;
-  if (p[0] >= 0xF0)
-    n = 4;
-  else if (p[0] >= 0xE0)
-    n = 3;
-  else if (p[0] >= 0xC0)
-    n = 2;
-  size_t i = 1;
-  while (i < n && i < left && (p[i] & 0xC0) == 0x80) ++i;
-  return i;
+// Decodes the UTF-8 character at `text[*at]` and moves past it. A broken
+// sequence gives nothing and is passed over up to the first byte that
+// cannot continue it (Unicode's "maximal subpart"), so that each broken
+// piece stands for one replacement character, as in Windows' decoder.
+std::optional<char32_t> NextUtf8(const std::string& text, size_t* at) {
+  const unsigned char lead = static_cast<unsigned char>(text[(*at)++]);
+  if (lead < 0x80) return lead;
+  int more = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the first continuation
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    more = 1;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    more = 2;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    more = 3;
+    if (lead == 0xF0) low = 0x90;   // no overlong forms
+    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return std::nullopt;
+  }
+  char32_t c = lead & (0x3F >> more);
+  for (int i = 0; i < more; ++i, low = 0x80, high = 0xBF) {
+    if (*at >= text.size()) return std::nullopt;
+    const unsigned char next = static_cast<unsigned char>(text[*at]);
+    if (next < low || next > high) return std::nullopt;
+    c = (c << 6) | (next & 0x3F);
+    ++*at;
+  }
+  return c;
 }
 
 }  // namespace
@@ -67,21 +90,40 @@ size_t Utf8SequenceLength(const unsigned char* p, size_t left) {
 int AnsiCodePage() { return 1252; }
 
 std::string Utf8ToAnsi(const std::string& text) {
-  return Converter(kAnsi, "UTF-8").Run(text.data(), text.size(), Utf8SequenceLength);
+  std::string ansi;
+  for (size_t at = 0; at < text.size();) {
+    std::optional<char32_t> c = NextUtf8(text, &at);
+    if (c && *c > 0xFFFF) {
+      ansi += "??";  // one for each UTF-16 unit, as Windows gives
+    } else if (std::optional<char> byte = c ? AnsiByte(*c) : std::nullopt) {
+      ansi += *byte;
+    } else {
+      ansi += '?';
+    }
+  }
+  return ansi;
 }
 
 std::string AnsiToUtf8(const std::string& text) {
-  return Converter("UTF-8", kAnsi).Run(text.data(), text.size(), [](const unsigned char*, size_t) {
-    return size_t{1};
-  });
+  std::string utf8;
+  for (char byte : text) AppendUtf8(utf8, kAnsi[static_cast<unsigned char>(byte)]);
+  return utf8;
 }
 
 std::string Utf16ToUtf8(const char16_t* text, size_t length) {
-  size_t n = 0;
-  while (n < length && text[n] != 0) ++n;
-  return Converter("UTF-8", "UTF-16LE")
-      .Run(reinterpret_cast<const char*>(text), n * 2,
-           [](const unsigned char*, size_t left) { return left < 2 ? left : size_t{2}; });
+  constexpr char32_t kReplacement = 0xFFFD;
+  std::string utf8;
+  for (size_t i = 0; i < length && text[i] != 0; ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = kReplacement;  // a surrogate without its other half
+    }
+    AppendUtf8(utf8, c);
+  }
+  return utf8;
 }
 
 }  // namespace platform

@@ -2,7 +2,12 @@
 
 #include <windows.h>
 
+#include <optional>
+#include <tuple>
+
+#include "platform/win32/handle.h"
 #include "platform/win32/last_error_status.h"
+#include "platform/win32/path_root.h"
 #include "platform/win32/wide.h"
 
 namespace platform {
@@ -34,6 +39,18 @@ DateTime ToLocal(const FILETIME& utc) {
   return DateTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
 }
 
+// The identity of an existing file, following links: its volume serial
+// number and file index. Nothing when it cannot be opened.
+std::optional<std::tuple<DWORD, DWORD, DWORD>> FileIdentity(const std::wstring& path) {
+  // Attribute access alone, which no sharing mode of another opener refuses.
+  Handle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!file.valid() || !GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
+  return std::tuple{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
 }  // namespace
 
 bool FileExists(const std::string& path) {
@@ -46,14 +63,22 @@ Status RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 Status CopyWholeFile(const std::string& from, const std::string& to, bool overwrite) {
+  const std::wstring wide_from = Widen(from), wide_to = Widen(to);
+  // CopyFileW refuses another name of the source as a sharing violation,
+  // which would read as a busy file that waiting frees; it is refused here
+  // for good, as on POSIX.
+  std::optional<std::tuple<DWORD, DWORD, DWORD>> target = FileIdentity(wide_to);
+  if (target && target == FileIdentity(wide_from)) {
+    return StatusFromLastError(ERROR_INVALID_PARAMETER, "copy onto the same file '" + to + "'");
+  }
   // Windows refuses a read-only or hidden target; Wine running as root does
   // not, so the rule is checked here as well.
-  DWORD target = GetFileAttributesW(Widen(to).c_str());
-  if (overwrite && target != INVALID_FILE_ATTRIBUTES &&
-      (target & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN))) {
+  DWORD attributes = GetFileAttributesW(wide_to.c_str());
+  if (overwrite && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN))) {
     return StatusFromLastError(ERROR_ACCESS_DENIED, "copy to '" + to + "'");
   }
-  if (!CopyFileW(Widen(from).c_str(), Widen(to).c_str(), overwrite ? FALSE : TRUE)) {
+  if (!CopyFileW(wide_from.c_str(), wide_to.c_str(), overwrite ? FALSE : TRUE)) {
     return Fail("copy to", to);
   }
   return Status();
@@ -90,11 +115,14 @@ Status RemoveFile(const std::string& path) {
 
 Status CreateFolders(const std::string& path) {
   std::wstring wide = Widen(path);
-  for (size_t i = 0; i <= wide.size(); ++i) {
-    if (i < wide.size() && wide[i] != L'\\' && wide[i] != L'/') continue;
+  // The root exists by itself; its prefixes ("\\?", "\\server") are no
+  // folders at all.
+  const size_t root = PathRootLength(wide);
+  const bool verbatim = wide.starts_with(L"\\\\?\\");
+  for (size_t i = root + 1; i <= wide.size(); ++i) {
+    if (i < wide.size() && wide[i] != L'\\' && (verbatim || wide[i] != L'/')) continue;
     std::wstring partial = wide.substr(0, i);
-    // Skip the root of a drive ("C:") or a share ("\\server\share").
-    if (partial.empty() || partial.back() == L':' || partial.back() == L'\\') continue;
+    if (partial.back() == L'\\' || partial.back() == L'/') continue;  // a doubled delimiter
     if (!CreateDirectoryW(partial.c_str(), nullptr)) {
       DWORD error = GetLastError();
       if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED) {

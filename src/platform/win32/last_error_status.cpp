@@ -6,6 +6,20 @@
 
 namespace platform {
 
+namespace {
+
+Status::Category CategoryOf(unsigned long error) {
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+    return Status::Category::kNotFound;
+  }
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
+    return Status::Category::kBusy;
+  }
+  return Status::Category::kOther;
+}
+
+}  // namespace
+
 Status StatusFromLastError(unsigned long error, const std::string& what) {
   wchar_t* text = nullptr;
   DWORD n = FormatMessageW(
@@ -17,7 +31,7 @@ Status StatusFromLastError(unsigned long error, const std::string& what) {
     message += ": " + Narrow(text, n);
   }
   if (text != nullptr) LocalFree(text);
-  return Status::Error(error == 0 ? -1 : static_cast<int>(error), message);
+  return Status::Error(error == 0 ? -1 : static_cast<int>(error), CategoryOf(error), message);
 }
 
 }  // namespace platform

@@ -18,7 +18,8 @@ Status Fail(const std::string& what, const std::string& path) {
 
 Status ReadWholeFile(const std::string& path, std::string* bytes) {
   Handle file(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+              path);
   if (!file.valid()) return Fail("open", path);
   std::string text;
   char buffer[64 * 1024];
@@ -33,19 +34,20 @@ Status ReadWholeFile(const std::string& path, std::string* bytes) {
 }
 
 Status WriteWholeFile(const std::string& path, const std::string& bytes) {
-  Handle file(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                          FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return Fail("create", path);
-  const char* data = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
-    DWORD written = 0;
-    if (!WriteFile(file.get(), data, chunk, &written, nullptr)) return Fail("write", path);
-    data += written;
-    left -= written;
+  const std::wstring wide = Widen(path);
+  // Windows refuses a read-only file; Wine running as root does not, so the
+  // rule is checked here as well.
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    return StatusFromLastError(ERROR_ACCESS_DENIED, "create '" + path + "'");
   }
-  return Status();
+  Handle file(CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr),
+              path);
+  if (!file.valid()) return Fail("create", path);
+  Status written = file.WriteAll(bytes);
+  if (!written.ok()) return written;
+  return file.Close();
 }
 
 }  // namespace platform

@@ -49,7 +49,7 @@ class BesideExecutable {
     path_ = exe.substr(0, exe.find_last_of(platform::kPathDelimiter) + 1) + "DESCRIP.INI";
     WriteFile(path_, text);
   }
-  ~BesideExecutable() { platform::RemoveFile(path_); }
+  ~BesideExecutable() { platform::RemoveFile(path_).IgnoreError("cleanup only"); }
 
  private:
   std::string path_;

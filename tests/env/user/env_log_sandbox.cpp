@@ -25,7 +25,7 @@ LogCapture::LogCapture() {
                 "Common AppData", dir_.path() + "common");
   TNvPaths::ClearCommonAppDataCache();
   TManagedLogFile::ClearThreadData();
-  platform::CreateFolders(Logs(dir_.path()));
+  platform::CreateFolders(Logs(dir_.path())).IgnoreError("the write below fails without it");
   testing_support::WriteFile(Logs(dir_.path()) + "Log.Ini",
                              "[LogFileHelp]\r\n**\r\n[GLOBAL]\r\nArchivo_Texto_Nivel=-1\r\n");
 }
