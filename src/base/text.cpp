@@ -106,7 +106,18 @@ std::string FoldCase(std::string_view text) {
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
-  size_t i = 0, j = 0;
+  // Every folded pair has the same UTF-8 length, so texts of other lengths
+  // differ; ASCII, the common case, compares byte by byte.
+  if (a.size() != b.size()) return false;
+  size_t i = 0;
+  for (; i < a.size(); ++i) {
+    auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if ((x | y) & 0x80) break;
+    if (x != y && FoldLetter(x) != FoldLetter(y)) return false;
+  }
+  // From the first non-ASCII byte on, character by character. A sequence
+  // never starts before `i`, since every byte before it is ASCII.
+  size_t j = i;
   while (i < a.size() && j < b.size()) {
     if (FoldLetter(NextCode(a, &i)) != FoldLetter(NextCode(b, &j))) return false;
   }

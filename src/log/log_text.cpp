@@ -31,26 +31,60 @@ bool BoolOr(const std::string& text, bool fallback) {
   return fallback;
 }
 
-NameValues::NameValues(const std::string& text) : lines_(SplitLines(text)) {}
+namespace {
 
-bool NameValues::Find(const std::string& name, std::string* value) const {
-  bool found = false;
-  for (const std::string& line : lines_) {
-    size_t equals = line.find('=');
-    if (equals == std::string::npos || !base::EqualNoCase(line.substr(0, equals), name)) continue;
-    *value = line.substr(equals + 1);
-    found = true;
+// Calls `visit` with each line of `text` until it returns true.
+template <class Visit>
+void ForEachLine(std::string_view text, Visit visit) {
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    if (visit(text.substr(start, i - start))) return;
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
   }
-  return found;
+  if (start < text.size()) visit(text.substr(start));
 }
 
-std::string NameValues::Get(const std::string& name) const {
+}  // namespace
+
+std::optional<std::string_view> FirstValue(std::string_view text, std::string_view name) {
+  std::optional<std::string_view> value;
+  ForEachLine(text, [&](std::string_view line) {
+    size_t equals = line.find('=');
+    if (equals == std::string_view::npos || !base::EqualNoCase(line.substr(0, equals), name))
+      return false;
+    value = line.substr(equals + 1);
+    return true;
+  });
+  return value;
+}
+
+NameValues::NameValues(std::string text) : text_(std::move(text)) {
+  ForEachLine(text_, [&](std::string_view line) {
+    size_t equals = line.find('=');
+    if (equals != std::string_view::npos)
+      entries_.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+    return false;
+  });
+}
+
+bool NameValues::Find(std::string_view name, std::string* value) const {
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+    if (!base::EqualNoCase(it->first, name)) continue;
+    *value = std::string(it->second);
+    return true;
+  }
+  return false;
+}
+
+std::string NameValues::Get(std::string_view name) const {
   std::string value;
   Find(name, &value);
   return value;
 }
 
-bool NameValues::Has(const std::string& name) const {
+bool NameValues::Has(std::string_view name) const {
   std::string ignored;
   return Find(name, &ignored);
 }

@@ -4,8 +4,13 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+#include "platform/status.h"
 
 // Helpers shared by the log's source files: Name=Value property text and
 // the conversions its values go through.
@@ -21,17 +26,25 @@ int32_t IntOr(const std::string& text, int32_t fallback);
 // A number (non-zero is true) or "True"/"False" in any case, else `fallback`.
 bool BoolOr(const std::string& text, bool fallback);
 
+// The value of the first Name=Value line of `text` named `name` (without
+// regard to case); lines end in CR, LF or CR LF. Nothing is copied.
+std::optional<std::string_view> FirstValue(std::string_view text, std::string_view name);
+
 // Name=Value lines; a repeated name takes the value of its last line.
 class NameValues {
  public:
-  explicit NameValues(const std::string& text);
+  explicit NameValues(std::string text);
+  // The entries point into the object's own text.
+  NameValues(const NameValues&) = delete;
+  NameValues& operator=(const NameValues&) = delete;
 
-  bool Find(const std::string& name, std::string* value) const;
-  std::string Get(const std::string& name) const;
-  bool Has(const std::string& name) const;
+  bool Find(std::string_view name, std::string* value) const;
+  std::string Get(std::string_view name) const;
+  bool Has(std::string_view name) const;
 
  private:
-  std::vector<std::string> lines_;
+  std::string text_;
+  std::vector<std::pair<std::string_view, std::string_view>> entries_;  // into text_
 };
 
 std::string JoinLines(const std::vector<std::string>& lines);
@@ -42,12 +55,13 @@ std::string SetValue(const std::string& text, const std::string& name, const std
 // How long the log waits for a held file in all before it gives up on it.
 inline constexpr std::chrono::microseconds kHeldFileBudget{400000};
 
-// Calls `attempt` until it succeeds or the waits between its calls reach
-// kHeldFileBudget; a last call is made when they do. Another writer holds a
-// log file for microseconds, so the first waits are short and double up to
-// 100 ms. Each wait goes through the process-wide wait that tests may
-// replace (TTextWriter::SetRetryWait).
-bool RetryWhileHeld(const std::function<bool()>& attempt);
+// Calls `attempt` again while it fails because another opener holds the
+// file, until the waits between the calls reach kHeldFileBudget (a last call
+// is made then); true when a call succeeds. Another writer holds a log file
+// for microseconds, so the first waits are short and double up to 100 ms.
+// Each wait goes through the process-wide wait that tests may replace
+// (TTextWriter::SetRetryWait).
+bool RetryWhileHeld(const std::function<platform::Status()>& attempt);
 
 // The readable class name of an exception object.
 std::string ClassName(const std::exception& e);

@@ -208,10 +208,12 @@ IniFile TLogIni::Load() const {
   logtext::RetryWhileHeld([&] {
     try {
       ini = IniFile::Load(FConfigFile);
-      return true;
+      return platform::Status();
     } catch (const Exception& e) {
+      // The reader does not tell why; a writer holding the file is the
+      // reason worth waiting for.
       failure = e.Message();
-      return false;
+      return platform::Status::Error(-1, platform::Status::Category::kBusy, failure);
     }
   });
   if (!ini) throw Exception(failure);

@@ -77,8 +77,9 @@ class TPropertyTextWriter : public TPropertyWriter {
   TPropertyTextWriter();
 
   // The folder, ending with a path delimiter. Blank: the maker's Logs
-  // folder (empty when it cannot be had).
-  const std::string& Path() const { return FPath; }
+  // folder (empty when it cannot be had), found when first asked for, since
+  // most writers are given their folder before they write.
+  const std::string& Path() const;
   void SetPath(const std::string& value);
   // In KB; 0 or less turns the rollover off.
   int32_t MaxSize() const { return FMaxSize; }
@@ -95,7 +96,8 @@ class TPropertyTextWriter : public TPropertyWriter {
  private:
   friend class TTextWriter;
 
-  std::string FPath;
+  mutable std::string FPath;
+  mutable bool FDefaultPath = true;
   int32_t FMaxSize = 1024;
   std::string FFileName;
   std::string FTabs = " ";
@@ -147,11 +149,14 @@ class TTextWriter : public TWriterLog {
   static void SetRetryWait(TRetryWait aWait);
 
  private:
-  void CheckFileSize(const std::string& aFile);
-  void WriteHeader();
-  bool WriteLine(TLogType aLogType, const std::string& aMessage);
+  // The lines that start a new file, each ending in CR LF.
+  std::string HeaderText();
+  // One line of the file, without its CR LF.
+  std::string FormatLine(TLogType aLogType, const std::string& aMessage);
   std::string GetIndentation(TLogType aLogType);
-  bool AppendToFile(const std::string& aLine);
+  // Appends UTF-8 `aText` (header first when the file is new), creating the
+  // folder when it is missing and waiting for a held file.
+  bool AppendToFile(const std::string& aText);
 
   std::unique_ptr<TPropertyTextWriter> FPropText;
 };

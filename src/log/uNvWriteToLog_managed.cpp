@@ -30,13 +30,7 @@ thread_local std::string ThreadLogData;
 }  // namespace
 
 std::string TManagedLogFile::GetThreadValue(const std::string& aName) {
-  for (const std::string& line : SplitLines(ThreadLogData)) {
-    size_t equals = line.find('=');
-    if (equals != std::string::npos && base::EqualNoCase(line.substr(0, equals), aName)) {
-      return line.substr(equals + 1);
-    }
-  }
-  return "";
+  return std::string(FirstValue(ThreadLogData, aName).value_or(""));
 }
 
 void TManagedLogFile::SetThreadValue(const std::string& aName, const std::string& aValue) {

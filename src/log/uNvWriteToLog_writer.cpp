@@ -35,17 +35,18 @@ std::atomic<TTextWriter::TRetryWait> RetryWait{&Sleep};
 
 void TTextWriter::SetRetryWait(TRetryWait aWait) { RetryWait = aWait ? aWait : &Sleep; }
 
-bool logtext::RetryWhileHeld(const std::function<bool()>& attempt) {
+bool logtext::RetryWhileHeld(const std::function<platform::Status()>& attempt) {
   constexpr std::chrono::microseconds kFirstWait{100}, kLongestWait{100000};
   std::chrono::microseconds waited{0}, next = kFirstWait;
-  while (!attempt()) {
-    if (waited >= kHeldFileBudget) return false;
+  for (;;) {
+    platform::Status status = attempt();
+    if (status.ok()) return true;
+    if (!status.IsBusy() || waited >= kHeldFileBudget) return false;
     std::chrono::microseconds wait = std::min(next, kHeldFileBudget - waited);
     RetryWait.load()(wait);
     waited += wait;
     next = std::min(next * 2, kLongestWait);
   }
-  return true;
 }
 
 std::string TPropertyWriter::GetProps() const {
@@ -68,7 +69,16 @@ TPropertyTextWriter::TPropertyTextWriter() {
 }
 
 void TPropertyTextWriter::SetPath(const std::string& value) {
-  FPath = base::IsBlankText(value) ? TNvPaths::ApplicationData_Velmo("Logs") : value;
+  FDefaultPath = base::IsBlankText(value);
+  FPath = FDefaultPath ? "" : value;
+}
+
+const std::string& TPropertyTextWriter::Path() const {
+  if (FDefaultPath) {
+    FPath = TNvPaths::ApplicationData_Velmo("Logs");
+    FDefaultPath = false;
+  }
+  return FPath;
 }
 
 void TPropertyTextWriter::SetFileName(const std::string& value) {
@@ -81,7 +91,7 @@ void TPropertyTextWriter::SetFileName(const std::string& value) {
 std::string TPropertyTextWriter::GetProps() const {
   std::vector<std::string> lines = SplitLines(TPropertyWriter::GetProps());
   lines.push_back("Archivo_Texto_Tamaño_Maximo=" + std::to_string(FMaxSize));
-  if (!FPath.empty()) lines.push_back("Archivo_Texto_Directorio=" + FPath);
+  if (!Path().empty()) lines.push_back("Archivo_Texto_Directorio=" + Path());
   if (!FFileName.empty()) lines.push_back("Archivo_Texto_Nombre=" + FFileName);
   lines.push_back("Archivo_Texto_Identacion=\"" + FTabs + "\"");
   return JoinLines(lines);
@@ -93,7 +103,7 @@ void TPropertyTextWriter::SetProps(const std::string& aValue) {
   std::string folder = values.Get("Archivo_Texto_Directorio");
   if (!folder.empty()) {
     SetPath(platform::IncludeTrailingPathDelimiter(folder));
-  } else if (FPath.empty()) {
+  } else if (!FDefaultPath && FPath.empty()) {
     SetPath("");
   }
   std::string name = values.Get("Archivo_Texto_Nombre");
@@ -114,39 +124,34 @@ bool TTextWriter::Write(TLogType aLogType, const std::string& aMessage) {
   try {
     // Without a folder the name alone would point into the working folder.
     if (FPropText->Path().empty()) return false;
-    std::string file = FPropText->Path() + FPropText->FileName();
-    CheckFileSize(file);
-    if (!platform::FileExists(file)) WriteHeader();
-    if (base::IsBlankText(aMessage)) return false;
-    return WriteLine(aLogType, aMessage);
+    // A blank message still starts a new file with its header.
+    if (base::IsBlankText(aMessage)) {
+      AppendToFile("");
+      return false;
+    }
+    return AppendToFile(FormatLine(aLogType, aMessage) + kCrLf);
   } catch (...) {
     return false;
   }
 }
 
-void TTextWriter::CheckFileSize(const std::string& aFile) {
-  if (FPropText->MaxSize() <= 0 || !platform::FileExists(aFile)) return;
-  // A busy file or a failed rename leaves the file growing; the next write
-  // tries again.
-  platform::RollOverLarger(aFile, platform::ChangeFileExt(aFile, ".bak"),
-                           int64_t{FPropText->MaxSize()} * 1024)
-      .IgnoreError("the next write tries again");
-}
-
-void TTextWriter::WriteHeader() {
+std::string TTextWriter::HeaderText() {
   // Neither changes while the process runs; the version alone reads the
   // whole executable.
   static const std::string version = TVersionInfo(platform::ExecutablePath()).FileVersion();
   static const std::string os = WindowsVersionName(DetectWindowsVersion()).substr(2);
   const std::string stars(50, '*');
-  WriteLine(ltAudit, stars);
-  WriteLine(ltAudit, PadRight("File:", 15) + " " + platform::ExecutablePath());
-  WriteLine(ltAudit, PadRight("File Version:", 15) + " " + version);
-  WriteLine(ltAudit, PadRight("OS Version:", 15) + " " + os);
-  WriteLine(ltAudit, stars);
+  std::string text;
+  for (const std::string& message :
+       {stars, PadRight("File:", 15) + " " + platform::ExecutablePath(),
+        PadRight("File Version:", 15) + " " + version, PadRight("OS Version:", 15) + " " + os,
+        stars}) {
+    text += FormatLine(ltAudit, message) + kCrLf;
+  }
+  return text;
 }
 
-bool TTextWriter::WriteLine(TLogType aLogType, const std::string& aMessage) {
+std::string TTextWriter::FormatLine(TLogType aLogType, const std::string& aMessage) {
   std::string prefix;
   if (FPropText->ShowProcessName())
     prefix += platform::ExtractFileName(platform::ExecutablePath()) + " | ";
@@ -155,9 +160,8 @@ bool TTextWriter::WriteLine(TLogType aLogType, const std::string& aMessage) {
   }
   std::string stamp = FormatLogTimeStamp(platform::LocalNow(), platform::LocaleDateSeparator(),
                                          platform::LocaleTimeSeparator());
-  std::string line = stamp + " | " + prefix + FPropText->ThreadID() + " | " +
-                     GetLogTypeText(aLogType) + " | " + GetIndentation(aLogType) + aMessage;
-  return AppendToFile(line);
+  return stamp + " | " + prefix + FPropText->ThreadID() + " | " + GetLogTypeText(aLogType) + " | " +
+         GetIndentation(aLogType) + aMessage;
 }
 
 std::string TTextWriter::GetLogTypeText(TLogType aLogType) {
@@ -176,13 +180,26 @@ std::string TTextWriter::GetIndentation(TLogType aLogType) {
   return indentation;
 }
 
-bool TTextWriter::AppendToFile(const std::string& aLine) {
-  if (base::IsBlankText(aLine)) return false;
+bool TTextWriter::AppendToFile(const std::string& aText) {
   const std::string& folder = FPropText->Path();
-  if (folder.empty() || !platform::CreateFolders(folder).ok()) return false;
-  const std::string target = folder + FPropText->FileName();
-  const std::string bytes = platform::Utf8ToAnsi(aLine + kCrLf);
-  return RetryWhileHeld([&] { return platform::AppendExclusive(target, bytes).ok(); });
+  platform::LogLine line;
+  line.path = folder + FPropText->FileName();
+  line.backup = platform::ChangeFileExt(line.path, ".bak");
+  line.limit = int64_t{FPropText->MaxSize()} * 1024;
+  line.bytes = platform::Utf8ToAnsi(aText);
+  line.header = [this] { return platform::Utf8ToAnsi(HeaderText()); };
+  // The folder is made when a line finds it missing, not looked for first.
+  bool folder_made = false;
+  return RetryWhileHeld([&] {
+    platform::Status appended = platform::AppendLogLine(line);
+    if (appended.IsNotFound() && !folder_made) {
+      folder_made = true;
+      platform::Status made = platform::CreateFolders(folder);
+      if (!made.ok()) return made;
+      appended = platform::AppendLogLine(line);
+    }
+    return appended;
+  });
 }
 
 void TTextWriter::Initialize(const std::string& aText, bool Global) {

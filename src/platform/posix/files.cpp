@@ -129,6 +129,10 @@ Status RemoveFile(const std::string& path) {
 }
 
 Status CreateFolders(const std::string& path) {
+  struct stat existing {};
+  // Most calls find the folder made already: one look instead of a mkdir
+  // for every level.
+  if (stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) return Status();
   std::string partial;
   for (size_t i = 0; i <= path.size(); ++i) {
     if (i < path.size() && path[i] != '/') continue;

@@ -67,3 +67,48 @@ Status RollOverLarger(const std::string& path, const std::string& backup, int64_
 }
 
 }  // namespace platform
+
+namespace platform {
+
+Status AppendLogLine(const LogLine& line) {
+  const std::string& path = line.path;
+  bool may_roll = line.limit > 0;
+  for (int opens = 0; opens < kAppendOpens; ++opens) {
+    bool created = false;
+    Descriptor file(open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC), path);
+    if (!file.valid() && errno == ENOENT) {
+      file = Descriptor(
+          open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666), path);
+      if (!file.valid() && errno == EEXIST) continue;  // another writer made it meanwhile
+      created = file.valid();
+    }
+    if (!file.valid()) return StatusFromErrno(errno, "open '" + path + "'");
+    if (flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+      return StatusFromErrno(errno, "lock '" + path + "'");
+    }
+    struct stat held {
+    }, named{};
+    if (fstat(file.get(), &held) != 0) return StatusFromErrno(errno, "stat '" + path + "'");
+    // Rolled over or deleted between the open and the lock: the line belongs
+    // in the file that has the name now.
+    if (stat(path.c_str(), &named) != 0 || named.st_ino != held.st_ino ||
+        named.st_dev != held.st_dev) {
+      continue;
+    }
+    if (may_roll && held.st_size > line.limit) {
+      RemoveFile(line.backup).IgnoreError("the rename reports a backup that stays");
+      if (syscall(SYS_renameat2, AT_FDCWD, path.c_str(), AT_FDCWD, line.backup.c_str(),
+                  RENAME_NOREPLACE) == 0) {
+        continue;  // this descriptor now holds the backup; the line starts a new file
+      }
+      may_roll = false;  // the file grows; the next line tries again
+    }
+    Status written =
+        file.WriteAll(created && line.header ? line.header() + line.bytes : line.bytes);
+    if (!written.ok()) return written;
+    return file.Close();
+  }
+  return StatusFromErrno(EBUSY, "open '" + path + "'");
+}
+
+}  // namespace platform

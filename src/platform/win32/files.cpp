@@ -115,6 +115,10 @@ Status RemoveFile(const std::string& path) {
 
 Status CreateFolders(const std::string& path) {
   std::wstring wide = Widen(path);
+  // Most calls find the folder made already: one look instead of a
+  // CreateDirectoryW for every level.
+  DWORD found = GetFileAttributesW(wide.c_str());
+  if (found != INVALID_FILE_ATTRIBUTES && (found & FILE_ATTRIBUTE_DIRECTORY)) return Status();
   // The root exists by itself; its prefixes ("\\?", "\\server") are no
   // folders at all.
   const size_t root = PathRootLength(wide);
