@@ -69,6 +69,7 @@ bool ReadPeVersion(const Bytes& file, std::vector<uint8_t>* out) {
   if (dir_count < 3) return false;
   uint32_t rsrc_rva = file.U32(dirs + 2 * 8);
   if (rsrc_rva == 0) return false;
+  if (!file.Has(optional + optional_size, 40u * section_count)) return false;
   std::vector<Section> sections;
   for (uint16_t i = 0; i < section_count; ++i) {
     uint64_t s = optional + optional_size + 40u * i;
@@ -138,6 +139,10 @@ bool ReadElfVersion(const Bytes& file, std::vector<uint8_t>* out) {
   if (file.U32(0) != 0x464C457F || file.Read(4, 1) != 2) return false;
   uint64_t table = file.U64(0x28);
   uint16_t entry_size = file.U16(0x3A), count = file.U16(0x3C), names = file.U16(0x3E);
+  // Every section header, up to its size field, lies inside the file.
+  if (entry_size < 0x28 || names >= count || !file.Has(table, uint64_t{count} * entry_size)) {
+    return false;
+  }
   uint64_t names_offset = file.U64(table + uint64_t{names} * entry_size + 0x18);
   static const char kName[] = ".velmo_version";
   for (uint16_t i = 0; i < count; ++i) {
