@@ -1,7 +1,8 @@
-// Record text: TSysInfoList built from text, its first-match lookups and
-// Merge, checked against a plain list of lines searched front to back;
-// TSysInfo's typed reads over the same text.
+// Record text: TSysInfoList built from text, its first-match lookups,
+// SetValue and Merge, checked against a plain list of lines searched front
+// to back; TSysInfo's typed reads over the same text.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,21 +79,31 @@ void CheckList(const TSysInfoList& list, const std::vector<std::string>& lines,
   }
 }
 
+// SetValue by its rule: the first entry of the name is replaced in place, or
+// removed by an empty value; a name not present is added unless the value is
+// empty.
+void SetLine(std::vector<std::string>* lines, const std::string& name, const std::string& value) {
+  const std::string* found = FindFirst(*lines, name);
+  if (found == nullptr) {
+    if (!value.empty()) lines->push_back(name + "=" + value);
+    return;
+  }
+  auto at = lines->begin() + (found - lines->data());
+  if (value.empty())
+    lines->erase(at);
+  else
+    *at = name + "=" + value;
+}
+
 // Merge by its rule: a name present is set in place (an empty value removes
 // its first entry), any other line goes to the end as name=value.
 void MergeLines(std::vector<std::string>* lines, const std::vector<std::string>& other) {
   for (const std::string& line : other) {
     std::string name = NameOf(line), value = ValueOf(line);
-    const std::string* found = FindFirst(*lines, name);
-    if (found == nullptr) {
-      lines->push_back(name + "=" + value);
-      continue;
-    }
-    auto at = lines->begin() + (found - lines->data());
-    if (value.empty())
-      lines->erase(at);
+    if (FindFirst(*lines, name) != nullptr)
+      SetLine(lines, name, value);
     else
-      *at = name + "=" + value;
+      lines->push_back(name + "=" + value);
   }
 }
 
@@ -100,7 +111,9 @@ void MergeLines(std::vector<std::string>* lines, const std::vector<std::string>&
 // convert raises Exception, nothing else may go wrong.
 void ReadTyped(const std::string& text, const std::vector<std::string>& names) {
   TSysPlatformServer record(text);
-  for (const std::string& name : names) {
+  // A binary read converts through the code page twice: a few names only.
+  for (size_t i = 0; i < names.size() && i < 8; ++i) {
+    const std::string& name = names[i];
     (void)record.ReadString(name);
     (void)record.ReadBinary(name, "");
     try {
@@ -117,18 +130,24 @@ void ReadTyped(const std::string& text, const std::vector<std::string>& names) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<std::string> parts = fuzz::SplitInput(data, size, 2);
-  const std::string &current = parts[0], &update = parts[1];
+  std::vector<std::string> parts = fuzz::SplitInput(data, size, 4);
+  const std::string &current = parts[0], &update = parts[1], &name = parts[2], &value = parts[3];
   std::vector<std::string> lines = Lines(current), other = Lines(update);
 
   // Every name of both texts, folded and not, and some that are absent.
-  std::vector<std::string> names = {"", "absent", "SysInfoException"};
+  std::vector<std::string> names = {"", "absent", "SysInfoException", name};
   for (const auto* source : {&lines, &other}) {
     for (const std::string& line : *source) {
       names.push_back(NameOf(line));
       names.push_back(base::FoldCase(NameOf(line)));
     }
   }
+
+  // Each lookup is checked by a linear search: a few dozen names, each once,
+  // are plenty.
+  std::set<std::string> seen;
+  std::erase_if(names, [&](const std::string& n) { return !seen.insert(n).second; });
+  if (names.size() > 48) names.resize(48);
 
   TSysInfoList list(current);
   CheckList(list, lines, names);
@@ -145,6 +164,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MergeLines(&expected, other);
   CheckList(merged, expected, names);
   FUZZ_CHECK(TSysInfo::MergeSysInfo(current, update) == Joined(expected));
+
+  merged.SetValue(name, value);
+  SetLine(&expected, name, value);
+  CheckList(merged, expected, names);
 
   ReadTyped(current, names);
   return 0;
