@@ -112,12 +112,27 @@ void TVersionInfo::ReadVersionData() {
   FSize = static_cast<uint32_t>(FBuffer.size());
 }
 
+size_t TVersionInfo::BytesAt(const uint8_t* data) const {
+  // The root node's length bounds everything inside it; on Windows the
+  // buffer holds more than the resource.
+  size_t size = FBuffer.size();
+  if (size >= 2) size = std::min<size_t>(size, FBuffer[0] | FBuffer[1] << 8);
+  const uint8_t* begin = FBuffer.data();
+  if (data < begin || data > begin + size) return 0;
+  return static_cast<size_t>(begin + size - data);
+}
+
+bool TVersionInfo::QueryValue(const std::string& path, size_t bytes,
+                              platform::VersionBlock* block) const {
+  // The platform's length is taken from the data: a value is used only when
+  // that many bytes really follow it.
+  return FValid && platform::QueryVersionBlock(FBuffer, path, block) && block->length >= bytes &&
+         BytesAt(block->data) >= bytes;
+}
+
 std::optional<TVSFixedFileInfo> TVersionInfo::FixedFileInfo() const {
   platform::VersionBlock block;
-  if (!FValid || !platform::QueryVersionBlock(FBuffer, "\\", &block) ||
-      block.length < sizeof(TVSFixedFileInfo)) {
-    return std::nullopt;
-  }
+  if (!QueryValue("\\", sizeof(TVSFixedFileInfo), &block)) return std::nullopt;
   TVSFixedFileInfo info;
   std::memcpy(&info, block.data, sizeof info);
   return info;
@@ -138,10 +153,7 @@ TLongVersion TVersionInfo::ProductLongVersion() const {
 
 std::optional<uint32_t> TVersionInfo::Translation() const {
   platform::VersionBlock block;
-  if (!FValid || !platform::QueryVersionBlock(FBuffer, "\\VarFileInfo\\Translation", &block) ||
-      block.length < 4) {
-    return std::nullopt;
-  }
+  if (!QueryValue("\\VarFileInfo\\Translation", sizeof(uint32_t), &block)) return std::nullopt;
   uint32_t entry;
   std::memcpy(&entry, block.data, sizeof entry);
   return entry;
@@ -171,9 +183,9 @@ std::string TVersionInfo::GetVerValue(const std::string& VerName) const {
   if (!FValid || VerName.size() > kMaxVerNameLength) return "";
   platform::VersionBlock block;
   std::string path = "\\StringFileInfo\\" + GetTranslationBlock() + "\\" + VerName;
-  if (!platform::QueryVersionBlock(FBuffer, path, &block) || block.length == 0) return "";
+  if (!QueryValue(path, 1, &block)) return "";
   // The text runs to its terminating NUL, never past the data.
-  size_t available = static_cast<size_t>(FBuffer.data() + FBuffer.size() - block.data) / 2;
+  size_t available = BytesAt(block.data) / 2;
   std::u16string text(std::min<size_t>(block.length, available), u'\0');
   std::memcpy(text.data(), block.data, text.size() * 2);
   return platform::Utf16ToUtf8(text.data(), text.size());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/version_resource.h"
 
 // The character set of a version resource's translation.
 enum TVersionCharSet {
@@ -88,6 +89,10 @@ class TVersionInfo {
 
  private:
   void ReadVersionData();
+  // How many bytes of the version data follow `data`; 0 outside it.
+  size_t BytesAt(const uint8_t* data) const;
+  // A sub-block whose length and bytes at hand are both at least `bytes`.
+  bool QueryValue(const std::string& path, size_t bytes, platform::VersionBlock* block) const;
   std::string GetTranslationBlock() const;
 
   std::string FFileName;

@@ -90,6 +90,34 @@ TEST(VersionInfo, FilesWithoutResourceAreInvalidAndEmpty) {
   EXPECT_NE(TVersionInfo(dir.File("plain.txt")).VerFileDate().year, 0);
 }
 
+// Values whose length reaches past their node: the fixed block of the root
+// (also as the project's ELF section) and the translation entry.
+TEST(VersionInfo, ValuesPastTheirNodeAreRefused) {
+  struct Case {
+    const char* file;
+    bool pe;  // the Windows build reads no ELF file
+  } cases[] = {
+      {"value_past_node.elf", false},
+      {"value_past_node.dll", true},
+      {"translation_past_node.dll", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TVersionInfo info(Fixture(c.file));
+    if (c.pe) {
+      EXPECT_TRUE(info.Valid());
+    }
+    EXPECT_FALSE(info.FixedFileInfo().has_value());
+    EXPECT_FALSE(info.Translation().has_value());
+    EXPECT_EQ(info.VersionNum(), 0);
+    EXPECT_EQ(info.VersionCharSet(), vcsUnknown);
+    EXPECT_EQ(info.Language(), "");
+    EXPECT_EQ(info.CompanyName(), "");
+    EXPECT_EQ(LongVersionToText(info.FileLongVersion()), "0.0.0.0");
+    EXPECT_EQ(LongVersionToText(info.ProductLongVersion()), "0.0.0.0");
+  }
+}
+
 TEST(VersionInfo, TheRunningProgramCarriesTheProjectVersion) {
   TVersionInfo info(platform::ExecutablePath());
   ASSERT_TRUE(info.Valid());

@@ -2,6 +2,7 @@
 
 #include <sys/utsname.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -68,27 +69,32 @@ bool ReadPeVersion(const Bytes& file, std::vector<uint8_t>* out) {
   if (dir_count < 3) return false;
   uint32_t rsrc_rva = file.U32(dirs + 2 * 8);
   if (rsrc_rva == 0) return false;
+  if (!file.Has(optional + optional_size, 40u * section_count)) return false;
   std::vector<Section> sections;
   for (uint16_t i = 0; i < section_count; ++i) {
     uint64_t s = optional + optional_size + 40u * i;
     sections.push_back({file.U32(s + 12), file.U32(s + 8), file.U32(s + 20), file.U32(s + 16)});
   }
-  auto to_offset = [&](uint32_t rva, uint64_t* offset) {
+  // The file offset of an address and the end of its section's bytes in the
+  // file; an address past those bytes (zero-filled in memory) has none.
+  auto to_offset = [&](uint32_t rva, uint64_t* offset, uint64_t* end) {
     for (const Section& s : sections) {
-      uint32_t span = s.virtual_size ? s.virtual_size : s.raw_size;
+      uint32_t span = s.virtual_size ? std::min(s.virtual_size, s.raw_size) : s.raw_size;
       if (rva >= s.virtual_address && rva - s.virtual_address < span) {
         *offset = uint64_t{s.raw_offset} + (rva - s.virtual_address);
-        return true;
+        *end = uint64_t{s.raw_offset} + span;
+        return file.Has(*offset, *end - *offset);
       }
     }
     return false;
   };
-  uint64_t root = 0;
-  if (!to_offset(rsrc_rva, &root)) return false;
+  uint64_t root = 0, root_end = 0;
+  if (!to_offset(rsrc_rva, &root, &root_end)) return false;
   // Returns the entry target (offset from the section start, subdirectory
   // bit kept) for `id`, or for the first entry when `id` is 0 or not found.
   auto pick = [&](uint64_t dir, uint32_t id, bool fallback, uint32_t* target) {
     uint32_t count = uint32_t{file.U16(dir + 12)} + file.U16(dir + 14);
+    if (dir > root_end || 16 + 8 * uint64_t{count} > root_end - dir) return false;
     for (uint32_t i = 0; i < count; ++i) {
       uint64_t entry = dir + 16 + 8u * i;
       if (file.U32(entry) == id) return *target = file.U32(entry + 4), true;
@@ -105,9 +111,11 @@ bool ReadPeVersion(const Bytes& file, std::vector<uint8_t>* out) {
     return false;
   }
   uint64_t data_entry = root + language;
-  uint64_t data = 0;
-  if (!to_offset(file.U32(data_entry), &data)) return false;
-  return file.Copy(data, file.U32(data_entry + 4), out);
+  if (data_entry > root_end || root_end - data_entry < 16) return false;
+  uint64_t data = 0, data_end = 0;
+  uint32_t size = file.U32(data_entry + 4);
+  if (!to_offset(file.U32(data_entry), &data, &data_end) || size > data_end - data) return false;
+  return file.Copy(data, size, out);
 }
 
 // Finds the RT_VERSION entry of a .res image starting at `begin`.
@@ -117,6 +125,7 @@ bool ReadResVersion(const Bytes& file, uint64_t begin, uint64_t end, std::vector
     uint32_t data_size = file.U32(entry);
     uint32_t header_size = file.U32(entry + 4);
     if (header_size < 8) return false;
+    if (uint64_t{header_size} + data_size > end - entry) return false;
     if (file.U16(entry + 8) == 0xFFFF && file.U16(entry + 10) == kRtVersion && data_size > 0) {
       return file.Copy(entry + header_size, data_size, out);
     }
@@ -130,6 +139,10 @@ bool ReadElfVersion(const Bytes& file, std::vector<uint8_t>* out) {
   if (file.U32(0) != 0x464C457F || file.Read(4, 1) != 2) return false;
   uint64_t table = file.U64(0x28);
   uint16_t entry_size = file.U16(0x3A), count = file.U16(0x3C), names = file.U16(0x3E);
+  // Every section header, up to its size field, lies inside the file.
+  if (entry_size < 0x28 || names >= count || !file.Has(table, uint64_t{count} * entry_size)) {
+    return false;
+  }
   uint64_t names_offset = file.U64(table + uint64_t{names} * entry_size + 0x18);
   static const char kName[] = ".velmo_version";
   for (uint16_t i = 0; i < count; ++i) {
@@ -167,8 +180,10 @@ bool ReadNode(const Bytes& data, uint64_t begin, uint64_t limit, Node* node) {
   p = (p + 2 + 3) & ~uint64_t{3};
   node->value = p;
   uint64_t value_bytes = node->type == 1 ? uint64_t{node->value_length} * 2 : node->value_length;
+  // The value must lie inside its node, whatever its length says.
+  if (p > node->end || value_bytes > node->end - p) return false;
   node->children = std::min(node->end, (p + value_bytes + 3) & ~uint64_t{3});
-  return node->value <= node->end;
+  return true;
 }
 
 }  // namespace
