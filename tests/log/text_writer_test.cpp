@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -156,6 +157,7 @@ TEST(TextWriter, RolloverThatFailsIsTriedAgainAtTheNextWrite) {
 }
 
 // Counts the writer's waits instead of sleeping; `on_wait` runs at each.
+// Writers on several threads may wait at once.
 class CountedWaits {
  public:
   explicit CountedWaits(std::function<void(int)> on_wait = nullptr) {
@@ -163,6 +165,7 @@ class CountedWaits {
     on_wait_ = std::move(on_wait);
     TTextWriter::SetRetryWait([](std::chrono::microseconds wait) {
       CountedWaits* self = Current();
+      std::lock_guard<std::mutex> lock(self->mutex_);
       self->waits.push_back(wait);
       if (self->on_wait_) self->on_wait_(static_cast<int>(self->waits.size()));
     });
@@ -179,6 +182,7 @@ class CountedWaits {
     return current;
   }
   std::function<void(int)> on_wait_;
+  std::mutex mutex_;
 };
 
 TEST(TextWriter, BusyFileIsRetriedThenTheLineIsDropped) {
