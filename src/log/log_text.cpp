@@ -3,6 +3,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <typeinfo>
 
@@ -37,13 +38,12 @@ namespace {
 template <class Visit>
 void ForEachLine(std::string_view text, Visit visit) {
   size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    if (visit(text.substr(start, i - start))) return;
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
+  while (start < text.size()) {
+    // Two single-character searches run at memchr speed over long values.
+    size_t end = std::min(std::min(text.find('\r', start), text.find('\n', start)), text.size());
+    if (visit(text.substr(start, end - start))) return;
+    start = end + ((end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ? 2 : 1);
   }
-  if (start < text.size()) visit(text.substr(start));
 }
 
 }  // namespace
