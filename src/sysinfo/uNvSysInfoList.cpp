@@ -1,3 +1,5 @@
+// TSysInfoEntry and TSysInfoList: the ordered entries of a record with their case-insensitive
+// index.
 #include "sysinfo/uNvSysInfoList.h"
 
 #include <cstdint>

@@ -50,7 +50,8 @@ TEST(TextWriter, EveryTypeCarriesItsTag) {
   LogSandbox box;
   auto log = Writer(box.Root(), "types.log");
   for (int type = ltForced; type <= ltEventViewer; ++type) {
-    EXPECT_TRUE(log->Write(static_cast<TLogType>(type), "m" + std::to_string(type))) << type;
+    EXPECT_TRUE(log->Write(static_cast<TLogType>(type), std::string("m") + std::to_string(type)))
+        << type;
   }
   EXPECT_EQ(MaskTimeStamps(ReadFile(box.Root() + "types.log")),
             Expand(Fixture("header.txt") + Fixture("all_types.txt"), {{"ID", "4242"}}));
@@ -240,8 +241,10 @@ TEST(TextWriter, SeparateWritersNeverInterleaveInsideALine) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       auto log = Writer(box.Root(), "shared.log");
+      std::string message = "w";
+      message.append(std::to_string(t)).append(" ").append(payload);
       for (int i = 0; i < kLines; ++i) {
-        if (log->Write(ltMsg, "w" + std::to_string(t) + " " + payload)) ++written;
+        if (log->Write(ltMsg, message)) ++written;
       }
     });
   }
@@ -278,7 +281,8 @@ TEST(TextWriter, ConcurrentWritersAcrossARolloverLoseNoLine) {
         auto log = Writer(box.Root(), "roll.log", "Archivo_Texto_Tamaño_Maximo=4");
         while (!go) std::this_thread::yield();
         for (int i = 0; i < kLines; ++i) {
-          std::string message = "t" + std::to_string(t) + " line " + std::to_string(i);
+          std::string message = "t";
+          message.append(std::to_string(t)).append(" line ").append(std::to_string(i));
           if (log->Write(ltMsg, message)) written[t].push_back(message);
         }
       });

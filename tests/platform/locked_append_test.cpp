@@ -99,7 +99,7 @@ TEST(LockedAppend, EveryReportedLineLandsOnceInTheNamedFileUnderRollover) {
                       {log, start, dir.File("stop"), dir.File("gen-"), dir.File("generations")});
   std::vector<std::unique_ptr<ChildProcess>> writers;
   for (int w = 0; w < kWriters; ++w) {
-    std::string tag = "w" + std::to_string(w);
+    std::string tag = std::string("w") + std::to_string(w);
     writers.push_back(std::make_unique<ChildProcess>(
         "append-lines", std::vector<std::string>{log, start, tag, std::to_string(kLinesEach),
                                                  dir.File(tag + ".report")}));
@@ -111,7 +111,8 @@ TEST(LockedAppend, EveryReportedLineLandsOnceInTheNamedFileUnderRollover) {
 
   std::map<std::string, int> reported, found;
   for (int w = 0; w < kWriters; ++w) {
-    for (const std::string& line : Lines(ReadFile(dir.File("w" + std::to_string(w) + ".report"))))
+    for (const std::string& line :
+         Lines(ReadFile(dir.File(std::string("w") + std::to_string(w) + ".report"))))
       ++reported[line];
   }
   std::vector<std::string> after_seal;

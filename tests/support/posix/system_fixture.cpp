@@ -46,8 +46,12 @@ void RegistryFixture::Write(const Id&, const std::optional<std::string>&) {
     std::string root_name =
         root == platform::RegistryRoot::kLocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
     std::string path = key.starts_with('\\') ? key.substr(1) : key;
-    hive += "\n[" + Escape(root_name + "\\" + path) + "] 1700000000\n";
-    hive += "\"" + Escape(name) + "\"=str(2):\"" + Escape(*value) + "\"\n";
+    hive.append("\n[").append(Escape(root_name + "\\" + path)).append("] 1700000000\n");
+    hive.append("\"")
+        .append(Escape(name))
+        .append("\"=str(2):\"")
+        .append(Escape(*value))
+        .append("\"\n");
   }
   WriteFile(dir_.File("registry.reg"), hive);
 }
