@@ -27,13 +27,17 @@ Status RandomBytes(std::span<uint8_t> out);
 
 // HMAC-SHA256 of `data` under `key`, 32 bytes into `mac`.
 // Windows: a SHA-256 provider opened with BCRYPT_ALG_HANDLE_HMAC_FLAG.
-// POSIX: OpenSSL HMAC with EVP_sha256.
+// POSIX: OpenSSL EVP_MAC "HMAC" with SHA256, one context per thread.
 Status HmacSha256(ByteView key, ByteView data, Bytes* mac);
 
 // HKDF-SHA256 (RFC 5869): extract with `salt` and `ikm`, then expand with
 // `info` to `length` bytes (at most 255 * 32). Built on HmacSha256 on both
 // platforms.
 Status HkdfSha256(ByteView ikm, ByteView salt, ByteView info, size_t length, Bytes* okm);
+// The two steps of HkdfSha256, for a caller that expands several keys from
+// one extract: the 32-byte pseudorandom key, then `length` bytes from it.
+Status HkdfSha256Extract(ByteView ikm, ByteView salt, Bytes* prk);
+Status HkdfSha256Expand(ByteView prk, ByteView info, size_t length, Bytes* okm);
 
 // AES-128-GCM with a 96-bit nonce: `sealed` receives the ciphertext, as long
 // as `plaintext`, followed by the 16-byte tag. `aad` is authenticated, not

@@ -28,13 +28,11 @@ void Check(const platform::Status& status) {
   if (!status.ok()) throw Exception("Error criptográfico: " + status.message());
 }
 
-std::array<uint8_t, 16> Expand(const ChannelKey& key, const std::vector<uint8_t>& salt,
-                               const char* info) {
-  platform::Bytes okm;
+std::array<uint8_t, 16> Expand(const platform::Bytes& prk, const char* info) {
   const std::string label(info);
-  Check(platform::HkdfSha256(
-      key, salt, std::span(reinterpret_cast<const uint8_t*>(label.data()), label.size()), 16,
-      &okm));
+  platform::Bytes okm;
+  Check(platform::HkdfSha256Expand(
+      prk, std::span(reinterpret_cast<const uint8_t*>(label.data()), label.size()), 16, &okm));
   std::array<uint8_t, 16> out{};
   std::copy(okm.begin(), okm.end(), out.begin());
   return out;
@@ -71,9 +69,12 @@ SessionKeys DeriveSessionKeys(const ChannelKey& key, const Nonce& client_nonce,
                               const Nonce& server_nonce) {
   std::vector<uint8_t> salt(client_nonce.begin(), client_nonce.end());
   salt.insert(salt.end(), server_nonce.begin(), server_nonce.end());
+  // One extract, two expands: the same keys as two whole HKDF runs.
+  platform::Bytes prk;
+  Check(platform::HkdfSha256Extract(key, salt, &prk));
   SessionKeys keys;
-  keys.client_to_server = Expand(key, salt, kClientToServerInfo);
-  keys.server_to_client = Expand(key, salt, kServerToClientInfo);
+  keys.client_to_server = Expand(prk, kClientToServerInfo);
+  keys.server_to_client = Expand(prk, kServerToClientInfo);
   return keys;
 }
 

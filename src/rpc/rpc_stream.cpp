@@ -6,7 +6,10 @@ namespace rpc {
 Stream::Stream() : io_(std::make_unique<asio::io_context>(1)), socket_(*io_) {}
 
 Stream::Stream(std::unique_ptr<asio::io_context> io, asio::ip::tcp::socket socket)
-    : io_(std::move(io)), socket_(std::move(socket)) {}
+    : io_(std::move(io)), socket_(std::move(socket)) {
+  asio::error_code ignored;
+  socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
+}
 
 bool Stream::Run(std::chrono::milliseconds timeout, const bool& done,
                  const asio::error_code& error) {

@@ -52,6 +52,14 @@ TEST(Crypto, HkdfSha256Rfc5869Case1) {
                   .ok());
   EXPECT_EQ(okm, Hex("3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208"
                      "d5b887185865"));
+  // The same in two steps, through the PRK the RFC gives.
+  Bytes prk;
+  ASSERT_TRUE(
+      platform::HkdfSha256Extract(Bytes(22, 0x0b), Hex("000102030405060708090a0b0c"), &prk).ok());
+  EXPECT_EQ(prk, Hex("077709362c2e32df0ddc3f0dc47bba6390b6c73bb50f9c3122ec844ad7c2b3e5"));
+  Bytes expanded;
+  ASSERT_TRUE(platform::HkdfSha256Expand(prk, Hex("f0f1f2f3f4f5f6f7f8f9"), 42, &expanded).ok());
+  EXPECT_EQ(expanded, okm);
   EXPECT_FALSE(platform::HkdfSha256(Bytes(16, 1), {}, {}, 255 * 32 + 1, &okm).ok());
   EXPECT_TRUE(okm.empty());
 }

@@ -1,9 +1,10 @@
 // Random bytes, HMAC-SHA256 and AES-128-GCM from OpenSSL libcrypto.
 #include "platform/crypto.h"
 
+#include <openssl/core_names.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
+#include <openssl/params.h>
 #include <openssl/rand.h>
 
 #include <memory>
@@ -27,6 +28,29 @@ struct CipherContextFree {
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 
+struct MacContextFree {
+  void operator()(EVP_MAC_CTX* context) const { EVP_MAC_CTX_free(context); }
+};
+
+// An HMAC-SHA256 context per thread, its algorithm fetched once: OpenSSL 3's
+// one-shot HMAC() fetches the MAC and the digest on every call, which costs
+// several times the hashing of a short message.
+EVP_MAC_CTX* HmacContext() {
+  thread_local std::unique_ptr<EVP_MAC_CTX, MacContextFree> context = [] {
+    std::unique_ptr<EVP_MAC_CTX, MacContextFree> made;
+    EVP_MAC* mac = EVP_MAC_fetch(nullptr, OSSL_MAC_NAME_HMAC, nullptr);
+    if (mac == nullptr) return made;
+    made.reset(EVP_MAC_CTX_new(mac));
+    EVP_MAC_free(mac);  // the context holds its own reference
+    char digest[] = "SHA256";
+    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                                 OSSL_PARAM_END};
+    if (made && EVP_MAC_CTX_set_params(made.get(), params) != 1) made.reset();
+    return made;
+  }();
+  return context.get();
+}
+
 bool SizesFit(ByteView key, ByteView nonce) {
   return key.size() == kAes128KeySize && nonce.size() == kGcmNonceSize;
 }
@@ -45,12 +69,15 @@ Status RandomBytes(std::span<uint8_t> out) {
 
 Status HmacSha256(ByteView key, ByteView data, Bytes* mac) {
   mac->assign(kSha256Size, 0);
-  unsigned int size = 0;
-  // A null key pointer means "no key" to OpenSSL; an empty key is valid HMAC.
+  size_t size = 0;
+  // A null key pointer means "keep the last key" to OpenSSL; an empty key
+  // is a valid HMAC key.
   static const uint8_t kNoKey = 0;
-  if (HMAC(EVP_sha256(), key.empty() ? &kNoKey : key.data(), static_cast<int>(key.size()),
-           data.data(), data.size(), mac->data(), &size) == nullptr ||
-      size != kSha256Size) {
+  EVP_MAC_CTX* context = HmacContext();
+  if (context == nullptr ||
+      EVP_MAC_init(context, key.empty() ? &kNoKey : key.data(), key.size(), nullptr) != 1 ||
+      EVP_MAC_update(context, data.data(), data.size()) != 1 ||
+      EVP_MAC_final(context, mac->data(), &size, mac->size()) != 1 || size != kSha256Size) {
     mac->clear();
     return OpenSslError("HMAC");
   }
