@@ -3,10 +3,16 @@
 
 namespace rpc {
 
-Stream::Stream() : io_(std::make_unique<asio::io_context>(1)), socket_(*io_) {}
+Stream::Stream()
+    : owned_io_(std::make_unique<asio::io_context>(1)), io_(owned_io_.get()), socket_(*io_) {}
+
+Stream Stream::OnThisThread() {
+  thread_local asio::io_context io(1);
+  return Stream(io);
+}
 
 Stream::Stream(std::unique_ptr<asio::io_context> io, asio::ip::tcp::socket socket)
-    : io_(std::move(io)), socket_(std::move(socket)) {
+    : owned_io_(std::move(io)), io_(owned_io_.get()), socket_(std::move(socket)) {
   asio::error_code ignored;
   socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
 }

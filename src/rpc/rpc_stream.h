@@ -15,10 +15,15 @@ namespace rpc {
 
 class Stream {
  public:
-  // A socket still to connect.
+  // A socket still to connect, on an io_context of its own.
   Stream();
+  // A socket still to connect, on the calling thread's io_context, which
+  // is kept for the thread's later connections (making one costs as much
+  // as the crypto of a call).
+  static Stream OnThisThread();
   // An accepted socket, opened on `io`.
   Stream(std::unique_ptr<asio::io_context> io, asio::ip::tcp::socket socket);
+  Stream(Stream&&) = default;
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;
 
@@ -37,7 +42,10 @@ class Stream {
   // the socket is closed and the aborted operation drained.
   bool Run(std::chrono::milliseconds timeout, const bool& done, const asio::error_code& error);
 
-  std::unique_ptr<asio::io_context> io_;
+  explicit Stream(asio::io_context& io) : io_(&io), socket_(io) {}
+
+  std::unique_ptr<asio::io_context> owned_io_;
+  asio::io_context* io_;
   asio::ip::tcp::socket socket_;
 };
 

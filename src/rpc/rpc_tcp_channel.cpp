@@ -12,7 +12,7 @@ namespace rpc {
 
 void TcpChannel::Dispatch(Message& message) {
   const std::vector<uint8_t> body = EncodeRequestBody(message.GetRequest());
-  Stream stream;
+  Stream stream = Stream::OnThisThread();
   if (!stream.Connect(asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), FSettings.port),
                       FSettings.connect_timeout)) {
     throw Exception(kConnectFailure);
