@@ -64,8 +64,8 @@ TEST(Crypto, HkdfSha256Rfc5869Case1) {
   EXPECT_TRUE(okm.empty());
 }
 
-// The AES-128 test cases 1 to 4 (96-bit IV) of the GCM specification
-// submitted to NIST by McGrew and Viega.
+// The AES-128 test cases 1 to 4 (96-bit IV) of "The Galois/Counter Mode of
+// Operation" by McGrew and Viega, as submitted to NIST.
 struct GcmCase {
   const char* name;
   std::string key, nonce, aad, plaintext, ciphertext, tag;
