@@ -26,6 +26,11 @@ rpc::Response Echo(const rpc::Request& request) {
   if (request.operation == "Fail") throw Exception("Fallo del servicio: año\r\nsegunda línea");
   if (request.operation == "Crash") throw std::runtime_error("detalle interno");
   rpc::Response response;
+  if (request.operation == "Huge") {
+    // Past the test server's 64 KiB frame cap.
+    response.outputs.push_back({"Result", rpc::Value::Ansi(std::string(70 * 1024, 'x'))});
+    return response;
+  }
   response.outputs = request.inputs;
   return response;
 }
@@ -156,8 +161,15 @@ TEST_F(RpcTransport, HandlerFailuresArriveAsException) {
   } catch (const Exception& error) {
     EXPECT_EQ(error.Message(), rpc::kInternalErrorMessage);
   }
-  // Both were answered: the service itself did not fail.
-  EXPECT_TRUE(Eventually([&] { return server_.ServedConnections() == 2; }));
+  // An answer too large for a frame is replaced by an error that says so.
+  try {
+    Call(channel, "Huge");
+    FAIL() << "no exception";
+  } catch (const Exception& error) {
+    EXPECT_EQ(error.Message(), "La respuesta excede el tamaño máximo de una trama.");
+  }
+  // All were answered: the service itself did not fail.
+  EXPECT_TRUE(Eventually([&] { return server_.ServedConnections() == 3; }));
   EXPECT_EQ(server_.RefusedConnections(), 0u);
 }
 
@@ -169,9 +181,9 @@ TEST_F(RpcTransport, ProtocolFaultsAreRefusedAlike) {
   const uint32_t cap = ServerSettings().max_frame_size;
   struct Case {
     const char* name;
-    // Breaks the exchange; returns what the server sent after its hello.
+    // Breaks the exchange; returns what the server sent after its hello
+    // (or at all, when the client sends no hello).
     std::function<Bytes()> run;
-    bool server_hello_expected;
   };
   rpc::ChannelKey wrong_key = key;
   wrong_key[15] ^= 1;
@@ -188,8 +200,7 @@ TEST_F(RpcTransport, ProtocolFaultsAreRefusedAlike) {
          c.Handshake(port, wrong_key);
          c.Send(c.Frame(GoodBody()));
          return ReadToEnd(c.stream);
-       },
-       true},
+       }},
       {"flipped bit in the frame",
        [&] {
          RawClient c;
@@ -198,8 +209,7 @@ TEST_F(RpcTransport, ProtocolFaultsAreRefusedAlike) {
          frame[12] ^= 0x04;
          c.Send(frame);
          return ReadToEnd(c.stream);
-       },
-       true},
+       }},
       {"truncated frame",
        [&] {
          RawClient c;
@@ -209,8 +219,7 @@ TEST_F(RpcTransport, ProtocolFaultsAreRefusedAlike) {
          c.Send(frame);
          c.stream.ShutdownSend();
          return ReadToEnd(c.stream);
-       },
-       true},
+       }},
       {"length over the cap",
        [&] {
          RawClient c;
@@ -219,16 +228,14 @@ TEST_F(RpcTransport, ProtocolFaultsAreRefusedAlike) {
          c.Send(Bytes{static_cast<uint8_t>(length >> 24), static_cast<uint8_t>(length >> 16),
                       static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
          return ReadToEnd(c.stream);
-       },
-       true},
+       }},
       {"length shorter than a tag",
        [&] {
          RawClient c;
          c.Handshake(port, key);
          c.Send(Bytes{0, 0, 0, 15});
          return ReadToEnd(c.stream);
-       },
-       true},
+       }},
       {"replayed exchange",
        [&] {
          RawClient c;
@@ -236,24 +243,21 @@ TEST_F(RpcTransport, ProtocolFaultsAreRefusedAlike) {
          c.Handshake(port, key, hello);
          c.Send(std::span(recorded.sent).subspan(rpc::kHelloSize));
          return ReadToEnd(c.stream);
-       },
-       true},
+       }},
       {"frame sealed as the second of its direction",
        [&] {
          RawClient c;
          c.Handshake(port, key);
          c.Send(c.Frame(GoodBody(), 1));
          return ReadToEnd(c.stream);
-       },
-       true},
+       }},
       {"malformed body",
        [&] {
          RawClient c;
          c.Handshake(port, key);
          c.Send(c.Frame(Bytes{0xc1}));
          return ReadToEnd(c.stream);
-       },
-       true},
+       }},
       {"garbage instead of a handshake",
        [&] {
          rpc::Stream s;
@@ -262,15 +266,20 @@ TEST_F(RpcTransport, ProtocolFaultsAreRefusedAlike) {
          EXPECT_TRUE(
              s.WriteAll(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), 2s));
          return ReadToEnd(s);
-       },
-       false},
+       }},
+      {"client that leaves before its hello",
+       [&] {
+         rpc::Stream s;
+         EXPECT_TRUE(s.Connect(Loopback(port), 2s));
+         s.Close();
+         return Bytes();
+       }},
       {"client that stalls before its hello",
        [&] {
          rpc::Stream s;
          EXPECT_TRUE(s.Connect(Loopback(port), 2s));
          return ReadToEnd(s);
-       },
-       false},
+       }},
       {"client that stalls inside its frame",
        [&] {
          RawClient c;
@@ -278,8 +287,7 @@ TEST_F(RpcTransport, ProtocolFaultsAreRefusedAlike) {
          Bytes frame = c.Frame(GoodBody());
          c.Send(std::span(frame).first(10));
          return ReadToEnd(c.stream);
-       },
-       true},
+       }},
   };
   rpc::TcpChannel good(ClientSettings(server_));
   for (const Case& c : cases) {
