@@ -23,11 +23,9 @@ class Server::Impl {
   void Stop();
   uint64_t Served() const { return served_; }
   uint64_t Refused() const { return refused_; }
-  size_t Open() const {
+  size_t OpenCount() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    size_t open = 0;
-    for (const auto& session : sessions_) open += session->finished ? 0 : 1;
-    return open;
+    return CountOpen();
   }
 
  private:
@@ -41,6 +39,12 @@ class Server::Impl {
   void Open(std::unique_ptr<asio::io_context> io, asio::ip::tcp::socket socket);
   // Joins and forgets the sessions whose threads have ended; under mutex_.
   void Reap();
+  // The sessions whose threads still run; under mutex_.
+  size_t CountOpen() const {
+    size_t open = 0;
+    for (const auto& session : sessions_) open += session->finished ? 0 : 1;
+    return open;
+  }
   // True when the request was answered.
   bool Serve(Stream& stream);
   Response Call(const Request& request) const;
@@ -55,6 +59,7 @@ class Server::Impl {
   std::thread accept_thread_;
   mutable std::mutex mutex_;
   std::list<std::unique_ptr<Session>> sessions_;
+  std::vector<std::unique_ptr<asio::io_context>> spare_contexts_;
   bool stopping_ = false;
   std::atomic<uint64_t> served_{0};
   std::atomic<uint64_t> refused_{0};
@@ -80,8 +85,17 @@ Server::Impl::Impl(ChannelSettings settings, Handler handler, size_t max_connect
 }
 
 void Server::Impl::Accept() {
-  // Each connection gets an io_context of its own, run by its own thread.
-  auto io = std::make_unique<asio::io_context>(1);
+  // Each connection gets an io_context of its own, run by its own thread;
+  // those of ended connections are used again.
+  std::unique_ptr<asio::io_context> io;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!spare_contexts_.empty()) {
+      io = std::move(spare_contexts_.back());
+      spare_contexts_.pop_back();
+    }
+  }
+  if (!io) io = std::make_unique<asio::io_context>(1);
   asio::io_context& target = *io;
   acceptor_.async_accept(target, [this, io = std::move(io)](const asio::error_code& error,
                                                             asio::ip::tcp::socket socket) mutable {
@@ -102,8 +116,7 @@ void Server::Impl::Accept() {
 
 void Server::Impl::Open(std::unique_ptr<asio::io_context> io, asio::ip::tcp::socket socket) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Reap();
-  if (stopping_ || sessions_.size() >= max_connections_) {
+  if (stopping_ || CountOpen() >= max_connections_) {
     asio::error_code ignored;
     socket.close(ignored);
     ++refused_;
@@ -124,13 +137,18 @@ void Server::Impl::Open(std::unique_ptr<asio::io_context> io, asio::ip::tcp::soc
     ++(answered ? served_ : refused_);
     raw->finished = true;
   });
+  // Only once the new connection's thread runs: ending the old threads and
+  // freeing their io_contexts would otherwise delay it.
+  Reap();
 }
 
 void Server::Impl::Reap() {
   for (auto it = sessions_.begin(); it != sessions_.end();) {
     if ((*it)->finished) {
       (*it)->thread.join();
+      std::unique_ptr<asio::io_context> io = (*it)->stream->TakeContext();
       it = sessions_.erase(it);
+      if (io && spare_contexts_.size() < max_connections_) spare_contexts_.push_back(std::move(io));
     } else {
       ++it;
     }
@@ -226,6 +244,6 @@ uint16_t Server::Port() const { return FImpl->Port(); }
 void Server::Stop() { FImpl->Stop(); }
 uint64_t Server::ServedConnections() const { return FImpl->Served(); }
 uint64_t Server::RefusedConnections() const { return FImpl->Refused(); }
-size_t Server::OpenConnections() const { return FImpl->Open(); }
+size_t Server::OpenConnections() const { return FImpl->OpenCount(); }
 
 }  // namespace rpc

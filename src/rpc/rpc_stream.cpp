@@ -83,4 +83,11 @@ void Stream::Close() {
   }
 }
 
+std::unique_ptr<asio::io_context> Stream::TakeContext() {
+  Close();
+  io_->restart();
+  io_->run();  // drops what a close from another thread may have left
+  return std::move(owned_io_);
+}
+
 }  // namespace rpc
