@@ -117,9 +117,10 @@ void Server::Impl::Accept() {
 void Server::Impl::Open(std::unique_ptr<asio::io_context> io, asio::ip::tcp::socket socket) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (stopping_ || CountOpen() >= max_connections_) {
+    // Counted before the close, so that whoever sees the close sees it.
+    ++refused_;
     asio::error_code ignored;
     socket.close(ignored);
-    ++refused_;
     return;
   }
   auto session = std::make_unique<Session>();
@@ -133,8 +134,8 @@ void Server::Impl::Open(std::unique_ptr<asio::io_context> io, asio::ip::tcp::soc
     } catch (...) {
       // A failure of the crypto library ends this connection like a check.
     }
-    raw->stream->Close();
     ++(answered ? served_ : refused_);
+    raw->stream->Close();
     raw->finished = true;
   });
   // Only once the new connection's thread runs: ending the old threads and
