@@ -1,6 +1,7 @@
 // The server side of the encrypted TCP transport.
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -29,20 +30,21 @@ class Server::Impl {
   }
 
  private:
-  struct Session {
-    std::unique_ptr<Stream> stream;
+  // A thread that serves one connection at a time and then waits for the
+  // next, so that a connection does not pay for starting a thread.
+  struct Worker {
     std::thread thread;
-    std::atomic<bool> finished{false};
+    std::condition_variable wake;
+    std::unique_ptr<Stream> stream;  // the connection being served; none when idle
   };
 
   void Accept();
   void Open(std::unique_ptr<asio::io_context> io, asio::ip::tcp::socket socket);
-  // Joins and forgets the sessions whose threads have ended; under mutex_.
-  void Reap();
-  // The sessions whose threads still run; under mutex_.
+  void Work(Worker& worker);
+  // The connections being served; under mutex_.
   size_t CountOpen() const {
     size_t open = 0;
-    for (const auto& session : sessions_) open += session->finished ? 0 : 1;
+    for (const auto& worker : workers_) open += worker->stream ? 1 : 0;
     return open;
   }
   // True when the request was answered.
@@ -58,7 +60,7 @@ class Server::Impl {
   uint16_t port_ = 0;
   std::thread accept_thread_;
   mutable std::mutex mutex_;
-  std::list<std::unique_ptr<Session>> sessions_;
+  std::list<std::unique_ptr<Worker>> workers_;
   std::vector<std::unique_ptr<asio::io_context>> spare_contexts_;
   bool stopping_ = false;
   std::atomic<uint64_t> served_{0};
@@ -116,43 +118,45 @@ void Server::Impl::Accept() {
 
 void Server::Impl::Open(std::unique_ptr<asio::io_context> io, asio::ip::tcp::socket socket) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (stopping_ || CountOpen() >= max_connections_) {
+  Worker* idle = nullptr;
+  for (const auto& worker : workers_) {
+    if (!worker->stream) idle = worker.get();
+  }
+  if (stopping_ || (idle == nullptr && workers_.size() >= max_connections_)) {
     // Counted before the close, so that whoever sees the close sees it.
     ++refused_;
     asio::error_code ignored;
     socket.close(ignored);
     return;
   }
-  auto session = std::make_unique<Session>();
-  session->stream = std::make_unique<Stream>(std::move(io), std::move(socket));
-  Session* raw = session.get();
-  sessions_.push_back(std::move(session));
-  raw->thread = std::thread([this, raw] {
+  if (idle == nullptr) {
+    workers_.push_back(std::make_unique<Worker>());
+    idle = workers_.back().get();
+    idle->thread = std::thread([this, idle] { Work(*idle); });
+  }
+  idle->stream = std::make_unique<Stream>(std::move(io), std::move(socket));
+  idle->wake.notify_one();
+}
+
+void Server::Impl::Work(Worker& worker) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    worker.wake.wait(lock, [&] { return stopping_ || worker.stream != nullptr; });
+    if (worker.stream == nullptr) return;
+    Stream& stream = *worker.stream;
+    lock.unlock();
     bool answered = false;
     try {
-      answered = Serve(*raw->stream);
+      answered = Serve(stream);
     } catch (...) {
       // A failure of the crypto library ends this connection like a check.
     }
     ++(answered ? served_ : refused_);
-    raw->stream->Close();
-    raw->finished = true;
-  });
-  // Only once the new connection's thread runs: ending the old threads and
-  // freeing their io_contexts would otherwise delay it.
-  Reap();
-}
-
-void Server::Impl::Reap() {
-  for (auto it = sessions_.begin(); it != sessions_.end();) {
-    if ((*it)->finished) {
-      (*it)->thread.join();
-      std::unique_ptr<asio::io_context> io = (*it)->stream->TakeContext();
-      it = sessions_.erase(it);
-      if (io && spare_contexts_.size() < max_connections_) spare_contexts_.push_back(std::move(io));
-    } else {
-      ++it;
-    }
+    lock.lock();
+    // The stream goes under the lock: Stop may be closing it.
+    std::unique_ptr<asio::io_context> io = stream.TakeContext();
+    worker.stream.reset();
+    if (io && spare_contexts_.size() < max_connections_) spare_contexts_.push_back(std::move(io));
   }
 }
 
@@ -168,15 +172,15 @@ void Server::Impl::Stop() {
     retry_.cancel();
   });
   if (accept_thread_.joinable()) accept_thread_.join();
-  std::list<std::unique_ptr<Session>> sessions;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& session : sessions_) {
-      if (!session->finished) session->stream->CloseFromAnyThread();
+    for (const auto& worker : workers_) {
+      if (worker->stream) worker->stream->CloseFromAnyThread();
+      worker->wake.notify_one();
     }
-    sessions.swap(sessions_);
   }
-  for (const auto& session : sessions) session->thread.join();
+  // No worker is added once the accept thread has ended.
+  for (const auto& worker : workers_) worker->thread.join();
 }
 
 Response Server::Impl::Call(const Request& request) const {
