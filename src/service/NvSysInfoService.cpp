@@ -250,7 +250,6 @@ bool TNvSysInfoService::SetPlatformClient(const std::string& SysInfo) {
 }
 
 bool TNvSysInfoService::GetServices(ServiceList& aServiceList) {
-  std::shared_lock<std::shared_mutex> admin(FAdmin);
   aServiceList.Clear();
   aServiceList.Add(std::make_unique<Service>("Svr_SysInfo", !FInterrupted));
   aServiceList.Add(std::make_unique<Service>("Svc_SysAdmin", true));
@@ -258,16 +257,11 @@ bool TNvSysInfoService::GetServices(ServiceList& aServiceList) {
 }
 
 void TNvSysInfoService::InterruptServices() {
-  std::unique_lock<std::shared_mutex> admin(FAdmin);
   FInterrupted = true;
-}
-
-void TNvSysInfoService::ReleaseServices() {
+  // Waits for the operations that saw the flag clear.
   std::unique_lock<std::shared_mutex> admin(FAdmin);
-  FInterrupted = false;
 }
 
-bool TNvSysInfoService::ServicesInterrupted() {
-  std::shared_lock<std::shared_mutex> admin(FAdmin);
-  return FInterrupted;
-}
+void TNvSysInfoService::ReleaseServices() { FInterrupted = false; }
+
+bool TNvSysInfoService::ServicesInterrupted() { return FInterrupted; }

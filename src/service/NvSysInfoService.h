@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -61,8 +62,11 @@ class TNvSysInfoService : public ISvr_SysInfo, public ISvc_SysAdmin {
 
  private:
   // Holds the record operations out while the services are interrupted:
-  // each takes this shared and checks the flag under it, so that
-  // InterruptServices returns only when none is under way.
+  // each takes FAdmin shared and checks the flag under it; InterruptServices
+  // sets the flag, then takes FAdmin exclusively, so it returns only when
+  // none is under way. The flag is set before the exclusive lock is asked
+  // for, because a lock that prefers readers would never be given to it
+  // while clients keep calling.
   std::shared_lock<std::shared_mutex> EnterRecords();
   std::string ReadRecord(const std::string& aFile);
   bool MergeRecord(const std::string& aFile, const std::string& aChanges);
@@ -73,6 +77,6 @@ class TNvSysInfoService : public ISvr_SysInfo, public ISvc_SysAdmin {
 
   std::string FDataFolder;
   std::shared_mutex FAdmin;
-  bool FInterrupted = false;
+  std::atomic<bool> FInterrupted{false};
   std::map<std::string, TProcess> FProcesses;
 };

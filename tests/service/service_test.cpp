@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -271,6 +272,41 @@ TEST(SysInfoService, WhileInterruptedTheRecordOperationsFail) {
   EXPECT_FALSE(client.adm->ServicesInterrupted());
   EXPECT_EQ(client.svr->GetServer("123", sdoBasic),
             "HLNumber=123<S>\r\nConfigDir=C:\\Velmo\\<S>\r\n");
+}
+
+TEST(SysInfoService, NoWriteEndsAfterInterruptServicesReturned) {
+  DataFolder data;
+  TNvSysInfoService service(data.path());
+  const std::string kInterrupted = "Los servicios de información del sistema están interrumpidos.";
+  std::atomic<int> written{0};
+  std::atomic<int> other_failures{0};
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 3; ++t) {
+    writers.emplace_back([&, t] {
+      Client client(service);
+      for (int i = 0;; ++i) {
+        try {
+          client.svr->SetServer("123", "pepe",
+                                "W" + std::to_string(t) + "=" + std::to_string(i) + "<N>\r\n");
+          ++written;
+        } catch (const Exception& e) {
+          if (e.Message() != kInterrupted) ++other_failures;
+          return;
+        }
+      }
+    });
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (written < 20 && other_failures == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  Client admin(service);
+  admin.adm->InterruptServices();
+  // Whatever was under way has ended: the record no longer changes.
+  const std::string at_interrupt = ReadFile(data.File("Servers/123/Basic.txt"));
+  for (std::thread& writer : writers) writer.join();
+  EXPECT_EQ(ReadFile(data.File("Servers/123/Basic.txt")), at_interrupt);
+  EXPECT_EQ(other_failures, 0);
 }
 
 TEST(SysInfoService, GetServicesListsBothParts) {
