@@ -290,7 +290,10 @@ TEST(SysInfoService, NoWriteEndsAfterInterruptServicesReturned) {
                                 "W" + std::to_string(t) + "=" + std::to_string(i) + "<N>\r\n");
           ++written;
         } catch (const Exception& e) {
-          if (e.Message() != kInterrupted) ++other_failures;
+          if (e.Message() != kInterrupted) {
+            ADD_FAILURE() << e.Message();
+            ++other_failures;
+          }
           return;
         }
       }
