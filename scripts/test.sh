@@ -2,7 +2,8 @@
 # Sets up, builds and tests everything: the native Linux build, the same tests
 # under AddressSanitizer and UndefinedBehaviorSanitizer and under
 # ThreadSanitizer, and the Windows x64
-# cross build, whose tests run under Wine. Ends with "N passed, N failed".
+# cross build, whose tests run under Wine; then the channel between the two
+# builds (scripts/interop.sh). Ends with "N passed, N failed".
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -30,8 +31,21 @@ for preset in "${presets[@]}"; do
   ctest --preset "$preset" || status=1
 done
 
-passed=0
-failed=0
+# The channel across the two builds, once both are there; one test.
+interop_passed=0
+interop_failed=0
+if [[ " ${presets[*]} " == *" linux "* && " ${presets[*]} " == *" windows "* ]]; then
+  echo "== interop"
+  if bash scripts/interop.sh; then
+    interop_passed=1
+  else
+    interop_failed=1
+    status=1
+  fi
+fi
+
+passed=$interop_passed
+failed=$interop_failed
 for report in $(find "${presets[@]/#/build/}" -path '*test-results/*.xml' 2>/dev/null); do
   line=$(grep -m1 '<testsuites' "$report")
   tests=$(sed -E 's/.* tests="([0-9]+)".*/\1/' <<<"$line")

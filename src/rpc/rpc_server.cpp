@@ -1,0 +1,220 @@
+// The server side of the encrypted TCP transport.
+#include <array>
+#include <atomic>
+#include <list>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "base/exception.h"
+#include "rpc/rpc_body.h"
+#include "rpc/rpc_protocol.h"
+#include "rpc/rpc_stream.h"
+#include "rpc/rpc_tcp.h"
+
+namespace rpc {
+
+class Server::Impl {
+ public:
+  Impl(ChannelSettings settings, Handler handler, size_t max_connections);
+  ~Impl() { Stop(); }
+
+  uint16_t Port() const { return port_; }
+  void Stop();
+  uint64_t Served() const { return served_; }
+  uint64_t Refused() const { return refused_; }
+  size_t Open() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    size_t open = 0;
+    for (const auto& session : sessions_) open += session->finished ? 0 : 1;
+    return open;
+  }
+
+ private:
+  struct Session {
+    std::unique_ptr<Stream> stream;
+    std::thread thread;
+    std::atomic<bool> finished{false};
+  };
+
+  void Accept();
+  void Open(std::unique_ptr<asio::io_context> io, asio::ip::tcp::socket socket);
+  // Joins and forgets the sessions whose threads have ended; under mutex_.
+  void Reap();
+  // True when the request was answered.
+  bool Serve(Stream& stream);
+  Response Call(const Request& request) const;
+
+  const ChannelSettings settings_;
+  const Handler handler_;
+  const size_t max_connections_;
+  asio::io_context io_{1};
+  asio::ip::tcp::acceptor acceptor_{io_};
+  uint16_t port_ = 0;
+  std::thread accept_thread_;
+  mutable std::mutex mutex_;
+  std::list<std::unique_ptr<Session>> sessions_;
+  bool stopping_ = false;
+  std::atomic<uint64_t> served_{0};
+  std::atomic<uint64_t> refused_{0};
+};
+
+Server::Impl::Impl(ChannelSettings settings, Handler handler, size_t max_connections)
+    : settings_(std::move(settings)),
+      handler_(std::move(handler)),
+      max_connections_(max_connections) {
+  // Loopback only: the service is never reachable from another machine.
+  const asio::ip::tcp::endpoint endpoint(asio::ip::address_v4::loopback(), settings_.port);
+  asio::error_code error;
+  acceptor_.open(endpoint.protocol(), error);
+  if (!error) acceptor_.bind(endpoint, error);
+  if (!error) acceptor_.listen(asio::socket_base::max_listen_connections, error);
+  if (error) {
+    throw Exception("No fue posible escuchar en 127.0.0.1:" + std::to_string(settings_.port) +
+                    ": " + error.message());
+  }
+  port_ = acceptor_.local_endpoint(error).port();
+  Accept();
+  accept_thread_ = std::thread([this] { io_.run(); });
+}
+
+void Server::Impl::Accept() {
+  // Each connection gets an io_context of its own, run by its own thread.
+  auto io = std::make_unique<asio::io_context>(1);
+  asio::io_context& target = *io;
+  acceptor_.async_accept(target, [this, io = std::move(io)](const asio::error_code& error,
+                                                            asio::ip::tcp::socket socket) mutable {
+    if (!acceptor_.is_open()) return;
+    if (!error) Open(std::move(io), std::move(socket));
+    Accept();
+  });
+}
+
+void Server::Impl::Open(std::unique_ptr<asio::io_context> io, asio::ip::tcp::socket socket) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Reap();
+  if (stopping_ || sessions_.size() >= max_connections_) {
+    asio::error_code ignored;
+    socket.close(ignored);
+    ++refused_;
+    return;
+  }
+  auto session = std::make_unique<Session>();
+  session->stream = std::make_unique<Stream>(std::move(io), std::move(socket));
+  Session* raw = session.get();
+  sessions_.push_back(std::move(session));
+  raw->thread = std::thread([this, raw] {
+    bool answered = false;
+    try {
+      answered = Serve(*raw->stream);
+    } catch (...) {
+      // A failure of the crypto library ends this connection like a check.
+    }
+    raw->stream->Close();
+    ++(answered ? served_ : refused_);
+    raw->finished = true;
+  });
+}
+
+void Server::Impl::Reap() {
+  for (auto it = sessions_.begin(); it != sessions_.end();) {
+    if ((*it)->finished) {
+      (*it)->thread.join();
+      it = sessions_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void Server::Impl::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopping_) return;
+    stopping_ = true;
+  }
+  asio::post(io_, [this] {
+    asio::error_code ignored;
+    acceptor_.close(ignored);
+  });
+  if (accept_thread_.joinable()) accept_thread_.join();
+  std::list<std::unique_ptr<Session>> sessions;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& session : sessions_) {
+      if (!session->finished) session->stream->CloseFromAnyThread();
+    }
+    sessions.swap(sessions_);
+  }
+  for (const auto& session : sessions) session->thread.join();
+}
+
+Response Server::Impl::Call(const Request& request) const {
+  Response response;
+  try {
+    response = handler_(request);
+  } catch (const Exception& error) {
+    response = Response();
+    response.failed = true;
+    response.error_class = kExceptionClass;
+    response.error_message = error.Message();
+  } catch (const std::exception&) {
+    response = Response();
+    response.failed = true;
+    response.error_class = kInternalErrorClass;
+    response.error_message = kInternalErrorMessage;
+  }
+  return response;
+}
+
+bool Server::Impl::Serve(Stream& stream) {
+  std::array<uint8_t, kHelloSize> hello{};
+  if (!stream.ReadExactly(hello, settings_.read_timeout)) return false;
+  const std::optional<Nonce> client_nonce = DecodeHello(hello);
+  if (!client_nonce) return false;
+  const Nonce server_nonce = RandomNonce();
+  if (!stream.WriteAll(EncodeHello(server_nonce), settings_.write_timeout)) return false;
+  const SessionKeys keys = DeriveSessionKeys(settings_.key, *client_nonce, server_nonce);
+
+  std::vector<uint8_t> frame(kFrameHeaderSize);
+  if (!stream.ReadExactly(frame, settings_.read_timeout)) return false;
+  // The cap is checked before anything is allocated for the frame.
+  const std::optional<uint32_t> length = DecodeFrameLength(frame, settings_.max_frame_size);
+  if (!length) return false;
+  frame.resize(kFrameHeaderSize + *length);
+  if (!stream.ReadExactly(std::span(frame).subspan(kFrameHeaderSize), settings_.read_timeout)) {
+    return false;
+  }
+  const std::optional<std::vector<uint8_t>> body =
+      OpenFrame(keys.client_to_server, 0, frame, settings_.max_frame_size);
+  if (!body) return false;
+  const std::optional<Request> request = DecodeRequestBody(*body);
+  if (!request) return false;
+
+  Response response = Call(*request);
+  std::optional<std::vector<uint8_t>> answer =
+      SealFrame(keys.server_to_client, 0, EncodeResponseBody(response), settings_.max_frame_size);
+  if (!answer) {
+    Response too_large;
+    too_large.failed = true;
+    too_large.error_class = kExceptionClass;
+    too_large.error_message = "La respuesta excede el tamaño máximo de una trama.";
+    answer = SealFrame(keys.server_to_client, 0, EncodeResponseBody(too_large),
+                       settings_.max_frame_size);
+    if (!answer) return false;
+  }
+  return stream.WriteAll(*answer, settings_.write_timeout);
+}
+
+Server::Server(ChannelSettings settings, Handler handler, size_t max_connections)
+    : FImpl(std::make_unique<Impl>(std::move(settings), std::move(handler), max_connections)) {}
+
+Server::~Server() = default;
+
+uint16_t Server::Port() const { return FImpl->Port(); }
+void Server::Stop() { FImpl->Stop(); }
+uint64_t Server::ServedConnections() const { return FImpl->Served(); }
+uint64_t Server::RefusedConnections() const { return FImpl->Refused(); }
+size_t Server::OpenConnections() const { return FImpl->Open(); }
+
+}  // namespace rpc

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <asio.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+// One TCP connection of the channel with a time limit on every step. Each
+// connection runs its own io_context from the thread that uses it, so a
+// step is an asynchronous operation run for at most its time-out: a silent
+// or slow peer ends the connection instead of hanging the caller.
+namespace rpc {
+
+class Stream {
+ public:
+  // A socket still to connect, on an io_context of its own.
+  Stream();
+  // A socket still to connect, on the calling thread's io_context, which
+  // is kept for the thread's later connections (making one costs as much
+  // as the crypto of a call).
+  static Stream OnThisThread();
+  // An accepted socket, opened on `io`.
+  Stream(std::unique_ptr<asio::io_context> io, asio::ip::tcp::socket socket);
+  Stream(Stream&&) = default;
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+
+  bool Connect(const asio::ip::tcp::endpoint& endpoint, std::chrono::milliseconds timeout);
+  bool ReadExactly(std::span<uint8_t> out, std::chrono::milliseconds timeout);
+  bool WriteAll(std::span<const uint8_t> bytes, std::chrono::milliseconds timeout);
+  // Tells the peer that nothing more comes, keeping the read side open.
+  void ShutdownSend();
+  // Ends the connection; safe from another thread (the close runs on the
+  // connection's own io_context), and the step under way fails at once.
+  void CloseFromAnyThread();
+  void Close();
+
+ private:
+  // Runs the started operation until `done` or the time-out; on a time-out
+  // the socket is closed and the aborted operation drained.
+  bool Run(std::chrono::milliseconds timeout, const bool& done, const asio::error_code& error);
+
+  explicit Stream(asio::io_context& io) : io_(&io), socket_(io) {}
+
+  std::unique_ptr<asio::io_context> owned_io_;
+  asio::io_context* io_;
+  asio::ip::tcp::socket socket_;
+};
+
+}  // namespace rpc
