@@ -9,7 +9,8 @@ namespace platform {
 namespace {
 
 Status::Category CategoryOf(unsigned long error) {
-  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+      error == ERROR_SERVICE_DOES_NOT_EXIST) {
     return Status::Category::kNotFound;
   }
   if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
