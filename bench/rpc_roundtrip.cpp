@@ -65,8 +65,11 @@ BENCHMARK(BM_EncryptedRoundTrip)->UseRealTime()->Iterations(3000);
 
 // The same exchange in the clear: a 4-byte length and the request body's
 // size of bytes one way, the response body's size back, a thread per
-// connection on the server as in rpc::Server.
+// connection on the server as in rpc::Server. With the argument 2, the two
+// 21-byte hellos go first, as in the channel's handshake, which shows what
+// the protocol's extra round trip costs apart from the crypto.
 void BM_RawTcpRoundTrip(benchmark::State& state) {
+  const bool hellos = state.range(0) == 2;
   const size_t request_size = rpc::EncodeRequestBody(GetServerRequest()).size();
   const size_t response_size = rpc::EncodeResponseBody(GetServerResponse()).size();
   asio::io_context server_io;
@@ -79,11 +82,16 @@ void BM_RawTcpRoundTrip(benchmark::State& state) {
       asio::error_code error;
       acceptor.accept(socket, error);
       if (error) return;
-      std::thread([socket = std::move(socket), request_size, response_size]() mutable {
+      std::thread([socket = std::move(socket), request_size, response_size, hellos]() mutable {
         std::vector<uint8_t> request(4 + request_size);
         std::vector<uint8_t> response(4 + response_size, 'R');
+        std::array<uint8_t, 21> hello{};
         asio::error_code ignored;
         socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+        if (hellos) {
+          asio::read(socket, asio::buffer(hello), ignored);
+          asio::write(socket, asio::buffer(hello), ignored);
+        }
         asio::read(socket, asio::buffer(request), ignored);
         asio::write(socket, asio::buffer(response), ignored);
       }).detach();
@@ -98,6 +106,11 @@ void BM_RawTcpRoundTrip(benchmark::State& state) {
     asio::ip::tcp::socket socket(client_io);
     socket.connect(endpoint);
     socket.set_option(asio::ip::tcp::no_delay(true));
+    if (hellos) {
+      std::array<uint8_t, 21> hello{};
+      asio::write(socket, asio::buffer(hello));
+      asio::read(socket, asio::buffer(hello));
+    }
     asio::write(socket, asio::buffer(request));
     asio::read(socket, asio::buffer(response));
     benchmark::DoNotOptimize(response.data());
@@ -113,6 +126,6 @@ void BM_RawTcpRoundTrip(benchmark::State& state) {
   server.join();
   Report(state, micros);
 }
-BENCHMARK(BM_RawTcpRoundTrip)->UseRealTime()->Iterations(3000);
+BENCHMARK(BM_RawTcpRoundTrip)->Arg(1)->Arg(2)->UseRealTime()->Iterations(3000);
 
 }  // namespace

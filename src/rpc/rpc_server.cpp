@@ -50,6 +50,7 @@ class Server::Impl {
   const size_t max_connections_;
   asio::io_context io_{1};
   asio::ip::tcp::acceptor acceptor_{io_};
+  asio::steady_timer retry_{io_};
   uint16_t port_ = 0;
   std::thread accept_thread_;
   mutable std::mutex mutex_;
@@ -85,8 +86,17 @@ void Server::Impl::Accept() {
   acceptor_.async_accept(target, [this, io = std::move(io)](const asio::error_code& error,
                                                             asio::ip::tcp::socket socket) mutable {
     if (!acceptor_.is_open()) return;
-    if (!error) Open(std::move(io), std::move(socket));
-    Accept();
+    if (!error) {
+      Open(std::move(io), std::move(socket));
+      Accept();
+      return;
+    }
+    // A failed accept (no descriptors left, say) is tried again after a
+    // pause instead of at once, which would spin.
+    retry_.expires_after(std::chrono::milliseconds(50));
+    retry_.async_wait([this](const asio::error_code&) {
+      if (acceptor_.is_open()) Accept();
+    });
   });
 }
 
@@ -136,6 +146,7 @@ void Server::Impl::Stop() {
   asio::post(io_, [this] {
     asio::error_code ignored;
     acceptor_.close(ignored);
+    retry_.cancel();
   });
   if (accept_thread_.joinable()) accept_thread_.join();
   std::list<std::unique_ptr<Session>> sessions;
