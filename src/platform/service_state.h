@@ -40,7 +40,8 @@ Status SetServiceStateFile(const std::string& name, int state);
 // Runs this process as the service `name`: `start` is called once the
 // service is starting and must return when it serves; `stop` is called when
 // the service is told to stop and must return when it has stopped. Returns
-// after `stop`. Windows: StartServiceCtrlDispatcherW; the service main
+// after `stop`. An exception of `start` or `stop` stops the service and
+// goes on to the caller. Windows: StartServiceCtrlDispatcherW; the service main
 // registers a control handler (RegisterServiceCtrlHandlerExW) that turns
 // SERVICE_CONTROL_STOP and SHUTDOWN into the stop, and SetServiceStatus
 // reports start pending, running, stop pending and stopped. Fails when the

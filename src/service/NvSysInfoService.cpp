@@ -90,11 +90,17 @@ std::string TNvSysInfoService::DefaultDataFolder() {
   return folder + "SysInfoData" + Delimiter();
 }
 
-std::shared_lock<std::shared_mutex> TNvSysInfoService::EnterRecords() {
-  std::shared_lock<std::shared_mutex> lock(FAdmin);
-  if (FInterrupted)
+TNvSysInfoService::TRecordCall::TRecordCall(TNvSysInfoService& aService) : FService(aService) {
+  std::lock_guard<std::mutex> admin(FService.FAdmin);
+  if (FService.FInterrupted) {
     throw Exception("Los servicios de información del sistema están interrumpidos.");
-  return lock;
+  }
+  ++FService.FActive;
+}
+
+TNvSysInfoService::TRecordCall::~TRecordCall() {
+  std::lock_guard<std::mutex> admin(FService.FAdmin);
+  if (--FService.FActive == 0) FService.FIdle.notify_all();
 }
 
 namespace {
@@ -179,48 +185,48 @@ std::string TNvSysInfoService::ListText(const std::string& aKind, int32_t TypeSy
 }
 
 std::string TNvSysInfoService::GetServers(int32_t TypeSystem) {
-  auto admin = EnterRecords();
+  TRecordCall call(*this);
   return ListText("Servers", TypeSystem);
 }
 
 std::string TNvSysInfoService::GetClients(int32_t TypeSystem) {
-  auto admin = EnterRecords();
+  TRecordCall call(*this);
   return ListText("Clients", TypeSystem);
 }
 
 std::string TNvSysInfoService::GetServer(const std::string& HLNumber, int32_t DataOption) {
-  auto admin = EnterRecords();
+  TRecordCall call(*this);
   return ReadRecord(ServerFile(HLNumber, DataOption));
 }
 
 std::string TNvSysInfoService::GetClient(const std::string& HLNumber, const std::string& UserName,
                                          int32_t DataOption) {
-  auto admin = EnterRecords();
+  TRecordCall call(*this);
   return ReadRecord(ClientFile(HLNumber, UserName, DataOption, false));
 }
 
 bool TNvSysInfoService::SetClient(const std::string& HLNumber, const std::string& UserName,
                                   const std::string& SysInfo) {
-  auto admin = EnterRecords();
+  TRecordCall call(*this);
   return MergeRecord(ClientFile(HLNumber, UserName, cdoBasic, true), SysInfo);
 }
 
 bool TNvSysInfoService::SetServer(const std::string& HLNumber, const std::string&,
                                   const std::string& SysInfo) {
-  auto admin = EnterRecords();
+  TRecordCall call(*this);
   return MergeRecord(ServerFile(HLNumber, sdoBasic), SysInfo);
 }
 
 bool TNvSysInfoService::SetClientCurrentUser(const std::string& HLNumber,
                                              const std::string& UserName,
                                              const std::string& SysInfo) {
-  auto admin = EnterRecords();
+  TRecordCall call(*this);
   return MergeRecord(ClientFile(HLNumber, UserName, cdoCUConfig, true), SysInfo);
 }
 
 std::string TNvSysInfoService::Execute(const std::string& ProcessLogicalName,
                                        const std::string& InputParams, std::string& OutPutParams) {
-  auto admin = EnterRecords();
+  TRecordCall call(*this);
   auto process = FProcesses.find(ProcessLogicalName);
   if (process == FProcesses.end()) {
     throw Exception("No existe el proceso " + ProcessLogicalName + ".");
@@ -230,38 +236,44 @@ std::string TNvSysInfoService::Execute(const std::string& ProcessLogicalName,
 }
 
 std::string TNvSysInfoService::GetPlatformServer() {
-  auto admin = EnterRecords();
+  TRecordCall call(*this);
   return ReadRecord(FDataFolder + "Platform" + Delimiter() + "Server.txt");
 }
 
 bool TNvSysInfoService::SetPlatformServer(const std::string& SysInfo) {
-  auto admin = EnterRecords();
+  TRecordCall call(*this);
   return MergeRecord(FDataFolder + "Platform" + Delimiter() + "Server.txt", SysInfo);
 }
 
 std::string TNvSysInfoService::GetPlatformClient() {
-  auto admin = EnterRecords();
+  TRecordCall call(*this);
   return ReadRecord(FDataFolder + "Platform" + Delimiter() + "Client.txt");
 }
 
 bool TNvSysInfoService::SetPlatformClient(const std::string& SysInfo) {
-  auto admin = EnterRecords();
+  TRecordCall call(*this);
   return MergeRecord(FDataFolder + "Platform" + Delimiter() + "Client.txt", SysInfo);
 }
 
 bool TNvSysInfoService::GetServices(ServiceList& aServiceList) {
   aServiceList.Clear();
-  aServiceList.Add(std::make_unique<Service>("Svr_SysInfo", !FInterrupted));
+  aServiceList.Add(std::make_unique<Service>("Svr_SysInfo", !ServicesInterrupted()));
   aServiceList.Add(std::make_unique<Service>("Svc_SysAdmin", true));
   return true;
 }
 
 void TNvSysInfoService::InterruptServices() {
+  std::unique_lock<std::mutex> admin(FAdmin);
   FInterrupted = true;
-  // Waits for the operations that saw the flag clear.
-  std::unique_lock<std::shared_mutex> admin(FAdmin);
+  FIdle.wait(admin, [this] { return FActive == 0; });
 }
 
-void TNvSysInfoService::ReleaseServices() { FInterrupted = false; }
+void TNvSysInfoService::ReleaseServices() {
+  std::lock_guard<std::mutex> admin(FAdmin);
+  FInterrupted = false;
+}
 
-bool TNvSysInfoService::ServicesInterrupted() { return FInterrupted; }
+bool TNvSysInfoService::ServicesInterrupted() {
+  std::lock_guard<std::mutex> admin(FAdmin);
+  return FInterrupted;
+}

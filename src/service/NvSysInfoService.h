@@ -1,10 +1,9 @@
 #pragma once
 
-#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <shared_mutex>
 #include <string>
 
 #include "rpc/rpc_message.h"
@@ -61,13 +60,20 @@ class TNvSysInfoService : public ISvr_SysInfo, public ISvc_SysAdmin {
   const std::string& DataFolder() const { return FDataFolder; }
 
  private:
-  // Holds the record operations out while the services are interrupted:
-  // each takes FAdmin shared and checks the flag under it; InterruptServices
-  // sets the flag, then takes FAdmin exclusively, so it returns only when
-  // none is under way. The flag is set before the exclusive lock is asked
-  // for, because a lock that prefers readers would never be given to it
-  // while clients keep calling.
-  std::shared_lock<std::shared_mutex> EnterRecords();
+  // One record operation under way: counted from its check of the
+  // administrative flag to its end, so that InterruptServices can wait for
+  // the operations that found the services released.
+  class TRecordCall {
+   public:
+    explicit TRecordCall(TNvSysInfoService& aService);
+    ~TRecordCall();
+    TRecordCall(const TRecordCall&) = delete;
+    TRecordCall& operator=(const TRecordCall&) = delete;
+
+   private:
+    TNvSysInfoService& FService;
+  };
+
   std::string ReadRecord(const std::string& aFile);
   bool MergeRecord(const std::string& aFile, const std::string& aChanges);
   std::string ServerFile(const std::string& HLNumber, int32_t DataOption) const;
@@ -76,7 +82,10 @@ class TNvSysInfoService : public ISvr_SysInfo, public ISvc_SysAdmin {
   std::string ListText(const std::string& aKind, int32_t TypeSystem);
 
   std::string FDataFolder;
-  std::shared_mutex FAdmin;
-  std::atomic<bool> FInterrupted{false};
+  // The administrative flag and the count of record operations under way.
+  std::mutex FAdmin;
+  std::condition_variable FIdle;
+  bool FInterrupted = false;
+  int FActive = 0;
   std::map<std::string, TProcess> FProcesses;
 };

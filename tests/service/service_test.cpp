@@ -119,6 +119,16 @@ TEST(SysInfoService, ReadsAnswerTheStoredRecordsAndGroups) {
   for (const Case& c : cases) EXPECT_EQ(c.read(), c.expected) << c.what;
 }
 
+TEST(SysInfoService, BothKindsKeepTheListsOnSeparateLines) {
+  DataFolder data;
+  data.Put("Lists/Servers.Telvar.txt", "123=Servidor uno");
+  TNvSysInfoService service(data.path());
+  Client client(service);
+  EXPECT_EQ(client.svr->GetServers(etsBoth), "123=Servidor uno\r\n456=Servidor dos\r\n");
+  data.Put("Lists/Servers.Telvar.txt", "");
+  EXPECT_EQ(client.svr->GetServers(etsBoth), "456=Servidor dos\r\n");
+}
+
 TEST(SysInfoService, FailuresAnswerAnErrorWithTheServicesMessage) {
   DataFolder data;
   TNvSysInfoService service(data.path());
@@ -290,7 +300,10 @@ TEST(SysInfoService, NoWriteEndsAfterInterruptServicesReturned) {
                                 "W" + std::to_string(t) + "=" + std::to_string(i) + "<N>\r\n");
           ++written;
         } catch (const Exception& e) {
-          if (e.Message() != kInterrupted) ++other_failures;
+          if (e.Message() != kInterrupted) {
+            ADD_FAILURE() << e.Message();
+            ++other_failures;
+          }
           return;
         }
       }

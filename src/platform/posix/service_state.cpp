@@ -79,16 +79,24 @@ Status RunServiceHost(const std::string& name, const std::function<void()>& star
   int error = pthread_sigmask(SIG_BLOCK, &signals, &previous);
   if (error != 0) return StatusFromErrno(error, "block signals");
   Status status = SetServiceStateFile(name, kServiceStartPending);
-  if (status.ok()) {
-    start();
-    status = SetServiceStateFile(name, kServiceRunning);
-    int received = 0;
-    while ((error = sigwait(&signals, &received)) == EINTR) {
+  try {
+    if (status.ok()) {
+      start();
+      status = SetServiceStateFile(name, kServiceRunning);
+      int received = 0;
+      while ((error = sigwait(&signals, &received)) == EINTR) {
+      }
+      Status pending = SetServiceStateFile(name, kServiceStopPending);
+      stop();
+      Status stopped = SetServiceStateFile(name, kServiceStopped);
+      if (status.ok()) status = !pending.ok() ? pending : stopped;
     }
-    Status pending = SetServiceStateFile(name, kServiceStopPending);
-    stop();
-    Status stopped = SetServiceStateFile(name, kServiceStopped);
-    if (status.ok()) status = !pending.ok() ? pending : stopped;
+  } catch (...) {
+    // A service that failed to start or stop has stopped; its caller gets
+    // the failure itself.
+    SetServiceStateFile(name, kServiceStopped).IgnoreError("the failure that ended it goes on");
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    throw;
   }
   int restored = pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   if (status.ok() && restored != 0) return StatusFromErrno(restored, "restore signals");

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <exception>
 #include <utility>
 
 #include "platform/win32/last_error_status.h"
@@ -35,6 +36,7 @@ struct HostState {
   SERVICE_STATUS_HANDLE status_handle = nullptr;
   HANDLE stop_event = nullptr;
   DWORD checkpoint = 0;
+  std::exception_ptr failure;
 };
 
 HostState* host = nullptr;
@@ -66,10 +68,16 @@ void WINAPI ServiceMain(DWORD, LPWSTR*) {
   host->status_handle = RegisterServiceCtrlHandlerExW(host->name.c_str(), Control, nullptr);
   if (host->status_handle == nullptr) return;
   Report(SERVICE_START_PENDING, 30000);
-  (*host->start)();
-  Report(SERVICE_RUNNING, 0);
-  WaitForSingleObject(host->stop_event, INFINITE);
-  (*host->stop)();
+  try {
+    (*host->start)();
+    Report(SERVICE_RUNNING, 0);
+    WaitForSingleObject(host->stop_event, INFINITE);
+    (*host->stop)();
+  } catch (...) {
+    // Carried to RunServiceHost, which rethrows it once the dispatcher has
+    // returned; the service has stopped meanwhile.
+    host->failure = std::current_exception();
+  }
   Report(SERVICE_STOPPED, 0);
 }
 
@@ -114,6 +122,7 @@ Status RunServiceHost(const std::string& name, const std::function<void()>& star
   }
   host = nullptr;
   CloseHandle(state.stop_event);
+  if (state.failure) std::rethrow_exception(state.failure);
   return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <climits>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -106,7 +107,20 @@ int HostJob(const std::vector<std::string>& args) {
   return status.ok() ? 0 : 1;
 }
 
-[[maybe_unused]] const int kChildJobs = testing_support::RunIfChild({{"host", HostJob}});
+// A service whose start fails: exit code 3 when the failure reached the
+// caller of the host.
+int FailingHostJob(const std::vector<std::string>&) {
+  try {
+    platform::Status status = platform::RunServiceHost(
+        "VelmoTestService", [] { throw std::runtime_error("no start"); }, [] {});
+    return status.ok() ? 0 : 1;
+  } catch (const std::runtime_error&) {
+    return 3;
+  }
+}
+
+[[maybe_unused]] const int kChildJobs =
+    testing_support::RunIfChild({{"host", HostJob}, {"failing-host", FailingHostJob}});
 
 TEST(ServiceHost, RunsUntilSigtermAndReportsEachState) {
   TempDir dir;
@@ -126,6 +140,20 @@ TEST(ServiceHost, RunsUntilSigtermAndReportsEachState) {
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   EXPECT_EQ(child.Wait(), 0);
   EXPECT_EQ(ReadFile(dir.File("stopped")), "1");
+  ASSERT_TRUE(platform::GetServiceState("", "VelmoTestService", &state).ok());
+  EXPECT_EQ(state, platform::kServiceStopped);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ServiceHost, AFailedStartLeavesTheServiceStopped) {
+  TempDir dir;
+  ScopedEnvVar folder("VELMO_SERVICES_DIR", dir.path());
+  ChildProcess child("failing-host", {});
+  EXPECT_EQ(child.Wait(), 3);
+  int state = -1;
   ASSERT_TRUE(platform::GetServiceState("", "VelmoTestService", &state).ok());
   EXPECT_EQ(state, platform::kServiceStopped);
 }
