@@ -449,3 +449,62 @@ class TSysInfoExecute : private TSysInfoOwner, public TSysInfo {
   std::string OutputParam() const { return ReadRaw("OutPutParams"); }
   std::string Result() const { return ReadRaw("Result"); }
 };
+
+// The gateway's system kinds, in ordinal order. A fixed underlying type,
+// so that any other ordinal is a value too (it maps to etsBoth).
+enum TTypeSystem : int32_t { tsTelvar = 0, tsSorvik = 1, tsBoth = 2 };
+
+// The one entry to system information: each read calls the service stub,
+// builds the typed record and raises Exception when the text carries the
+// failure marker; the writes send a record's pending changes and clear
+// them. Stateless: an instance behaves as the class.
+class TNvSysInfoGateWay {
+ public:
+  // Process-wide records, owned by the gateway until the next call of the
+  // same operation; refused inside a COM+ host process.
+  static TSysServer* GetServer(const std::string& HLNumber);
+  static TSysServers* GetServers(TTypeSystem TypeSystem);
+  static TSysClient* GetClient(const std::string& HLNumber);
+  static TSysClients* GetClients(TTypeSystem TypeSystem);
+  static TSysPlatformServer* GetPlatformServer();
+  static TSysPlatformClient* GetPlatformClient();
+
+  // New records that belong to the caller.
+  static std::unique_ptr<TSysServer> GetServerNewInstance(const std::string& HLNumber);
+  static std::unique_ptr<TSysServers> GetServersNewInstance(TTypeSystem TypeSystem);
+  static std::unique_ptr<TSysClient> GetClientNewInstance(const std::string& HLNumber);
+  static std::unique_ptr<TSysClients> GetClientsNewInstance(TTypeSystem TypeSystem);
+  static std::unique_ptr<TSysPlatformServer> GetPlatformServerNewInstance();
+  static std::unique_ptr<TSysPlatformClient> GetPlatformClientNewInstance();
+
+  static bool SetServer(TSysServerW& aSysServer);
+  static bool SetClient(TSysClientW& aSysClient);
+  static bool SetClientCurrentUser(TSysClientW& aSysClient);
+  static bool SetPlatformServer(TSysPlatformServer& aSysPlatformServer);
+  static bool SetPlatformClient(TSysPlatformClient& aSysPlatformClient);
+  // OutPutParams keeps what the service gave also when this raises.
+  static void Execute(const std::string& ProcessLogicalName, const std::string& InputParams,
+                      std::string& OutPutParams);
+  static void InterrupServices();
+  static void ReleaseServices();
+  static bool ServicesInterruped();
+
+  static TEnumTypeSystem ToEnumTypeSystem(TTypeSystem TypeSystem);
+  // Raises the COM+ message when the program is dllhost.exe.
+  static void CheckNotInComPlus();
+  static void ServerOnDemandData(const std::string& HLNumber, int DataOption,
+                                 std::string& aSysInfo);
+  static void ClientOnDemandData(const std::string& HLNumber, int DataOption,
+                                 std::string& aSysInfo);
+
+  // What the gateway needs of the world; tests put their own in place.
+  struct TEnvironment {
+    // The running program's file name, without its folder.
+    std::function<std::string()> ProgramFileName;
+    // An audit line of the managed log.
+    std::function<void(const std::string& aMessage)> Audit;
+  };
+  static TEnvironment DefaultEnvironment();
+  // Returns the environment it replaces.
+  static TEnvironment UseEnvironment(TEnvironment aEnvironment);
+};
