@@ -38,6 +38,27 @@ TEST(PlatformFiles, RenameNeverReplacesAnExistingName) {
   EXPECT_EQ(ReadFile(dir.File("c.sql")), "old");
 }
 
+TEST(PlatformFiles, LinkKeepsTheOldNameAndNeverReplaces) {
+  TempDir dir;
+  WriteFile(dir.File("a.sql"), "old");
+  WriteFile(dir.File("b.bak"), "earlier backup");
+  EXPECT_FALSE(platform::LinkNoReplace(dir.File("a.sql"), dir.File("b.bak")).ok());
+  EXPECT_EQ(ReadFile(dir.File("a.sql")), "old");
+  EXPECT_EQ(ReadFile(dir.File("b.bak")), "earlier backup");
+
+  ASSERT_TRUE(platform::LinkNoReplace(dir.File("a.sql"), dir.File("c.bak")).ok());
+  EXPECT_EQ(ReadFile(dir.File("a.sql")), "old");
+  EXPECT_EQ(ReadFile(dir.File("c.bak")), "old");
+  // Replacing the first name leaves the second one with the old contents.
+  WriteFile(dir.File("new.sql"), "new");
+  ASSERT_TRUE(platform::CopyWholeFile(dir.File("new.sql"), dir.File("a.sql"), true).ok());
+  EXPECT_EQ(ReadFile(dir.File("a.sql")), "new");
+  EXPECT_EQ(ReadFile(dir.File("c.bak")), "old");
+
+  EXPECT_FALSE(platform::LinkNoReplace(dir.File("missing.sql"), dir.File("d.bak")).ok());
+  EXPECT_FALSE(platform::FileExists(dir.File("d.bak")));
+}
+
 TEST(PlatformFiles, CopyRespectsExistingAndReadOnlyTargets) {
   struct Case {
     const char* name;
