@@ -7,7 +7,8 @@
 
 #include "base/exception.h"
 #include "platform/service_state.h"
-#include "rpc/rpc_server.h"
+#include "rpc/rpc_settings.h"
+#include "rpc/rpc_tcp.h"
 #include "service/NvSysInfoService.h"
 
 namespace {
@@ -21,8 +22,8 @@ class Serving {
  public:
   explicit Serving(TNvSysInfoService& service) : FService(service) {}
   void Start() {
-    FServer = std::make_unique<rpc::Server>(FService.Handler());
-    FServer->Start();
+    // The port and key of Services.Ini, as the clients read them.
+    FServer = std::make_unique<rpc::Server>(rpc::LoadChannelSettings(), FService.Handler());
   }
   void Stop() {
     if (FServer) FServer->Stop();
