@@ -450,8 +450,9 @@ class TSysInfoExecute : private TSysInfoOwner, public TSysInfo {
   std::string Result() const { return ReadRaw("Result"); }
 };
 
-// The gateway's system kinds, in ordinal order.
-enum TTypeSystem { tsTelvar = 0, tsSorvik = 1, tsBoth = 2 };
+// The gateway's system kinds, in ordinal order. A fixed underlying type,
+// so that any other ordinal is a value too (it maps to etsBoth).
+enum TTypeSystem : int32_t { tsTelvar = 0, tsSorvik = 1, tsBoth = 2 };
 
 // The one entry to system information: each read calls the service stub,
 // builds the typed record and raises Exception when the text carries the
