@@ -122,6 +122,26 @@ void TModificarScriptsQuiroxPorHF::CopyScript(const std::string& source, const s
   copier.CopyFile(source, dest, true, false);
 }
 
+namespace {
+
+// Takes a backup made by this run away again. A read-only backup cannot be
+// deleted, and when it is a second name of the installed copy the flag is
+// that copy's too: it is cleared for the removal and set again.
+void RemoveBackup(const std::string& backup, const std::string& installed) {
+  if (platform::RemoveFile(backup).ok()) return;
+  uint32_t attributes = 0;
+  if (!platform::ReadAttributes(backup, &attributes).ok()) return;
+  if ((attributes & platform::kAttrReadOnly) == 0) return;
+  if (!platform::ClearReadOnly(backup).ok()) return;
+  platform::RemoveFile(backup).IgnoreError("a leftover backup loses nothing");
+  platform::SetReadOnly(installed).IgnoreError("the contents are what is kept");
+  if (platform::FileExists(backup)) {
+    platform::SetReadOnly(backup).IgnoreError("the contents are what is kept");
+  }
+}
+
+}  // namespace
+
 void TModificarScriptsQuiroxPorHF::UpdateScript(const TScriptInfo& info) {
   std::string dest = info.GetDestFileName();
   if (!platform::FileExists(dest)) {
@@ -134,7 +154,7 @@ void TModificarScriptsQuiroxPorHF::UpdateScript(const TScriptInfo& info) {
   } catch (const Exception&) {
     // The installed copy is still in place: drop the new backup so the entry
     // is as before the run.
-    platform::RemoveFile(backup).IgnoreError("a leftover backup loses nothing");
+    RemoveBackup(backup, dest);
     throw;
   }
 }

@@ -59,6 +59,10 @@ Status ReadAttributes(const std::string& path, uint32_t* attributes);
 // Windows: SetFileAttributesW. POSIX: sets the owner write bit.
 Status ClearReadOnly(const std::string& path);
 
+// Sets the read-only attribute, leaving the others.
+// Windows: SetFileAttributesW. POSIX: clears the owner write bit.
+Status SetReadOnly(const std::string& path);
+
 // Sets the attributes to archive alone (clearing read-only, hidden, system).
 // Windows: SetFileAttributesW(FILE_ATTRIBUTE_ARCHIVE). POSIX: owner
 // read-write bits set.

@@ -350,11 +350,15 @@ TEST(UpdateRun, FailuresWhileProcessingLeaveEveryEntryWholeAndBackupsKept) {
     int earlier_backup;  // index of a row whose backup name is taken; -1 none
     int failing_row;
     bool copy_fails;
+    int read_only = -1;  // index of a row whose installed copy is read-only
   };
   const Case cases[] = {
-      {"first source missing", 0, -1, 0, true},       {"fifth source missing", 4, -1, 4, true},
-      {"last source missing", 9, -1, 9, true},        {"first backup name taken", -1, 0, 0, false},
+      {"first source missing", 0, -1, 0, true},
+      {"fifth source missing", 4, -1, 4, true},
+      {"last source missing", 9, -1, 9, true},
+      {"first backup name taken", -1, 0, 0, false},
       {"seventh backup name taken", -1, 6, 6, false},
+      {"third installed copy read-only", -1, -1, 2, true, 2},
   };
   for (const Case& c : cases) {
     Machine m;
@@ -366,7 +370,11 @@ TEST(UpdateRun, FailuresWhileProcessingLeaveEveryEntryWholeAndBackupsKept) {
     if (c.earlier_backup >= 0) {
       WriteFile(m.Backup(kRows[c.earlier_backup], "14122026_154501"), "earlier backup");
     }
+    if (c.read_only >= 0) testing_support::MakeReadOnly(m.Installed(kRows[c.read_only]));
     m.run().Execute();
+    if (c.read_only >= 0) {
+      EXPECT_TRUE(testing_support::IsReadOnly(m.Installed(kRows[c.read_only]))) << c.name;
+    }
 
     std::vector<std::string> expected = BuildLines(m, 10);
     expected.insert(expected.begin(), kStart);

@@ -132,6 +132,17 @@ TEST(PlatformFiles, CopyKeepsTheReadOnlyAttribute) {
   EXPECT_TRUE(IsReadOnly(dir.File("to")));
 }
 
+TEST(PlatformFiles, SetReadOnlyIsSeenAndCleared) {
+  TempDir dir;
+  WriteFile(dir.File("a.sql"), "x");
+  ASSERT_TRUE(platform::SetReadOnly(dir.File("a.sql")).ok());
+  EXPECT_TRUE(IsReadOnly(dir.File("a.sql")));
+  EXPECT_FALSE(platform::RemoveFile(dir.File("a.sql")).ok());
+  ASSERT_TRUE(platform::ClearReadOnly(dir.File("a.sql")).ok());
+  EXPECT_FALSE(IsReadOnly(dir.File("a.sql")));
+  EXPECT_FALSE(platform::SetReadOnly(dir.File("missing.sql")).ok());
+}
+
 TEST(PlatformFiles, ReadOnlyFilesResistDeletionUntilCleared) {
   TempDir dir;
   for (auto clear : {platform::ClearReadOnly, platform::SetArchiveOnly}) {

@@ -123,6 +123,13 @@ Status ReadAttributes(const std::string& path, uint32_t* attributes) {
   return Status();
 }
 
+Status SetReadOnly(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return Fail("stat", path);
+  if (chmod(path.c_str(), (st.st_mode & 07777) & ~S_IWUSR) != 0) return Fail("chmod", path);
+  return Status();
+}
+
 Status ClearReadOnly(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return Fail("stat", path);

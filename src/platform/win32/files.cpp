@@ -141,6 +141,16 @@ Status ReadAttributes(const std::string& path, uint32_t* attributes) {
   return Status();
 }
 
+Status SetReadOnly(const std::string& path) {
+  std::wstring wide = Widen(path);
+  DWORD bits = GetFileAttributesW(wide.c_str());
+  if (bits == INVALID_FILE_ATTRIBUTES) return Fail("attributes", path);
+  if (!SetFileAttributesW(wide.c_str(), bits | FILE_ATTRIBUTE_READONLY)) {
+    return Fail("attributes", path);
+  }
+  return Status();
+}
+
 Status ClearReadOnly(const std::string& path) {
   std::wstring wide = Widen(path);
   DWORD bits = GetFileAttributesW(wide.c_str());
