@@ -64,8 +64,8 @@ void BM_EncryptedRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_EncryptedRoundTrip)->UseRealTime()->Iterations(3000);
 
 // The same exchange in the clear: a 4-byte length and the request body's
-// size of bytes one way, the response body's size back, a thread per
-// connection on the server as in rpc::Server. With the argument 2, the two
+// size of bytes one way, the response body's size back, served on a thread
+// that is already running, as rpc::Server's workers are. With the argument 2, the two
 // 21-byte hellos go first, as in the channel's handshake, which shows what
 // the protocol's extra round trip costs apart from the crypto.
 void BM_RawTcpRoundTrip(benchmark::State& state) {
@@ -82,19 +82,17 @@ void BM_RawTcpRoundTrip(benchmark::State& state) {
       asio::error_code error;
       acceptor.accept(socket, error);
       if (error) return;
-      std::thread([socket = std::move(socket), request_size, response_size, hellos]() mutable {
-        std::vector<uint8_t> request(4 + request_size);
-        std::vector<uint8_t> response(4 + response_size, 'R');
-        std::array<uint8_t, 21> hello{};
-        asio::error_code ignored;
-        socket.set_option(asio::ip::tcp::no_delay(true), ignored);
-        if (hellos) {
-          asio::read(socket, asio::buffer(hello), ignored);
-          asio::write(socket, asio::buffer(hello), ignored);
-        }
-        asio::read(socket, asio::buffer(request), ignored);
-        asio::write(socket, asio::buffer(response), ignored);
-      }).detach();
+      std::vector<uint8_t> request(4 + request_size);
+      std::vector<uint8_t> response(4 + response_size, 'R');
+      std::array<uint8_t, 21> hello{};
+      asio::error_code ignored;
+      socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+      if (hellos) {
+        asio::read(socket, asio::buffer(hello), ignored);
+        asio::write(socket, asio::buffer(hello), ignored);
+      }
+      asio::read(socket, asio::buffer(request), ignored);
+      asio::write(socket, asio::buffer(response), ignored);
     }
   });
   asio::io_context client_io;

@@ -1,6 +1,7 @@
 // The server side of the encrypted TCP transport.
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -23,24 +24,29 @@ class Server::Impl {
   void Stop();
   uint64_t Served() const { return served_; }
   uint64_t Refused() const { return refused_; }
-  size_t Open() const {
+  size_t OpenCount() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    size_t open = 0;
-    for (const auto& session : sessions_) open += session->finished ? 0 : 1;
-    return open;
+    return CountOpen();
   }
 
  private:
-  struct Session {
-    std::unique_ptr<Stream> stream;
+  // A thread that serves one connection at a time and then waits for the
+  // next, so that a connection does not pay for starting a thread.
+  struct Worker {
     std::thread thread;
-    std::atomic<bool> finished{false};
+    std::condition_variable wake;
+    std::unique_ptr<Stream> stream;  // the connection being served; none when idle
   };
 
   void Accept();
   void Open(std::unique_ptr<asio::io_context> io, asio::ip::tcp::socket socket);
-  // Joins and forgets the sessions whose threads have ended; under mutex_.
-  void Reap();
+  void Work(Worker& worker);
+  // The connections being served; under mutex_.
+  size_t CountOpen() const {
+    size_t open = 0;
+    for (const auto& worker : workers_) open += worker->stream ? 1 : 0;
+    return open;
+  }
   // True when the request was answered.
   bool Serve(Stream& stream);
   Response Call(const Request& request) const;
@@ -54,7 +60,8 @@ class Server::Impl {
   uint16_t port_ = 0;
   std::thread accept_thread_;
   mutable std::mutex mutex_;
-  std::list<std::unique_ptr<Session>> sessions_;
+  std::list<std::unique_ptr<Worker>> workers_;
+  std::vector<std::unique_ptr<asio::io_context>> spare_contexts_;
   bool stopping_ = false;
   std::atomic<uint64_t> served_{0};
   std::atomic<uint64_t> refused_{0};
@@ -80,8 +87,17 @@ Server::Impl::Impl(ChannelSettings settings, Handler handler, size_t max_connect
 }
 
 void Server::Impl::Accept() {
-  // Each connection gets an io_context of its own, run by its own thread.
-  auto io = std::make_unique<asio::io_context>(1);
+  // Each connection gets an io_context of its own, run by its own thread;
+  // those of ended connections are used again.
+  std::unique_ptr<asio::io_context> io;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!spare_contexts_.empty()) {
+      io = std::move(spare_contexts_.back());
+      spare_contexts_.pop_back();
+    }
+  }
+  if (!io) io = std::make_unique<asio::io_context>(1);
   asio::io_context& target = *io;
   acceptor_.async_accept(target, [this, io = std::move(io)](const asio::error_code& error,
                                                             asio::ip::tcp::socket socket) mutable {
@@ -102,38 +118,45 @@ void Server::Impl::Accept() {
 
 void Server::Impl::Open(std::unique_ptr<asio::io_context> io, asio::ip::tcp::socket socket) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Reap();
-  if (stopping_ || sessions_.size() >= max_connections_) {
+  Worker* idle = nullptr;
+  for (const auto& worker : workers_) {
+    if (!worker->stream) idle = worker.get();
+  }
+  if (stopping_ || (idle == nullptr && workers_.size() >= max_connections_)) {
+    // Counted before the close, so that whoever sees the close sees it.
+    ++refused_;
     asio::error_code ignored;
     socket.close(ignored);
-    ++refused_;
     return;
   }
-  auto session = std::make_unique<Session>();
-  session->stream = std::make_unique<Stream>(std::move(io), std::move(socket));
-  Session* raw = session.get();
-  sessions_.push_back(std::move(session));
-  raw->thread = std::thread([this, raw] {
+  if (idle == nullptr) {
+    workers_.push_back(std::make_unique<Worker>());
+    idle = workers_.back().get();
+    idle->thread = std::thread([this, idle] { Work(*idle); });
+  }
+  idle->stream = std::make_unique<Stream>(std::move(io), std::move(socket));
+  idle->wake.notify_one();
+}
+
+void Server::Impl::Work(Worker& worker) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    worker.wake.wait(lock, [&] { return stopping_ || worker.stream != nullptr; });
+    if (worker.stream == nullptr) return;
+    Stream& stream = *worker.stream;
+    lock.unlock();
     bool answered = false;
     try {
-      answered = Serve(*raw->stream);
+      answered = Serve(stream);
     } catch (...) {
       // A failure of the crypto library ends this connection like a check.
     }
-    raw->stream->Close();
     ++(answered ? served_ : refused_);
-    raw->finished = true;
-  });
-}
-
-void Server::Impl::Reap() {
-  for (auto it = sessions_.begin(); it != sessions_.end();) {
-    if ((*it)->finished) {
-      (*it)->thread.join();
-      it = sessions_.erase(it);
-    } else {
-      ++it;
-    }
+    lock.lock();
+    // The stream goes under the lock: Stop may be closing it.
+    std::unique_ptr<asio::io_context> io = stream.TakeContext();
+    worker.stream.reset();
+    if (io && spare_contexts_.size() < max_connections_) spare_contexts_.push_back(std::move(io));
   }
 }
 
@@ -149,15 +172,15 @@ void Server::Impl::Stop() {
     retry_.cancel();
   });
   if (accept_thread_.joinable()) accept_thread_.join();
-  std::list<std::unique_ptr<Session>> sessions;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& session : sessions_) {
-      if (!session->finished) session->stream->CloseFromAnyThread();
+    for (const auto& worker : workers_) {
+      if (worker->stream) worker->stream->CloseFromAnyThread();
+      worker->wake.notify_one();
     }
-    sessions.swap(sessions_);
   }
-  for (const auto& session : sessions) session->thread.join();
+  // No worker is added once the accept thread has ended.
+  for (const auto& worker : workers_) worker->thread.join();
 }
 
 Response Server::Impl::Call(const Request& request) const {
@@ -226,6 +249,6 @@ uint16_t Server::Port() const { return FImpl->Port(); }
 void Server::Stop() { FImpl->Stop(); }
 uint64_t Server::ServedConnections() const { return FImpl->Served(); }
 uint64_t Server::RefusedConnections() const { return FImpl->Refused(); }
-size_t Server::OpenConnections() const { return FImpl->Open(); }
+size_t Server::OpenConnections() const { return FImpl->OpenCount(); }
 
 }  // namespace rpc

@@ -77,10 +77,16 @@ void Stream::CloseFromAnyThread() {
 
 void Stream::Close() {
   asio::error_code ignored;
-  if (socket_.is_open()) {
-    socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-    socket_.close(ignored);
-  }
+  // A close alone ends the connection gracefully (FIN) and aborts the
+  // operation under way; a shutdown first would only add a system call.
+  if (socket_.is_open()) socket_.close(ignored);
+}
+
+std::unique_ptr<asio::io_context> Stream::TakeContext() {
+  Close();
+  io_->restart();
+  io_->run();  // drops what a close from another thread may have left
+  return std::move(owned_io_);
 }
 
 }  // namespace rpc

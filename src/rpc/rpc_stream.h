@@ -36,6 +36,10 @@ class Stream {
   // connection's own io_context), and the step under way fails at once.
   void CloseFromAnyThread();
   void Close();
+  // Closes the connection and hands out the io_context it owned, for
+  // another connection (making and freeing one costs more than the crypto
+  // of a call). The stream must be destroyed before the io_context.
+  std::unique_ptr<asio::io_context> TakeContext();
 
  private:
   // Runs the started operation until `done` or the time-out; on a time-out

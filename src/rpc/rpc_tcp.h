@@ -39,10 +39,11 @@ class TcpChannel : public Channel {
   ChannelSettings FSettings;
 };
 
-// Serves requests on 127.0.0.1 only, each connection on its own thread, up
-// to a number of connections at once; a connection past the cap is closed
-// at once. A connection that fails any check, or a time-out, is closed
-// without an answer. The handler is called from several threads at once.
+// Serves requests on 127.0.0.1 only, each connection on a worker thread of
+// its own (started once, then kept for later connections), up to a number
+// of connections at once; a connection past the cap is closed at once. A
+// connection that fails any check, or a time-out, is closed without an
+// answer. The handler is called from several threads at once.
 class Server {
  public:
   static constexpr size_t kDefaultMaxConnections = 16;

@@ -51,6 +51,13 @@ EVP_MAC_CTX* HmacContext() {
   return context.get();
 }
 
+// Fetched once: EVP_aes_128_gcm() makes OpenSSL 3 look the algorithm up by
+// name again at every initialisation.
+const EVP_CIPHER* Aes128Gcm() {
+  static EVP_CIPHER* const cipher = EVP_CIPHER_fetch(nullptr, "AES-128-GCM", nullptr);
+  return cipher;
+}
+
 bool SizesFit(ByteView key, ByteView nonce) {
   return key.size() == kAes128KeySize && nonce.size() == kGcmNonceSize;
 }
@@ -92,8 +99,8 @@ Status Aes128GcmSeal(ByteView key, ByteView nonce, ByteView aad, ByteView plaint
   Bytes out(plaintext.size() + kGcmTagSize);
   int written = 0;
   int final_written = 0;
-  if (!context ||
-      EVP_EncryptInit_ex(context.get(), EVP_aes_128_gcm(), nullptr, nullptr, nullptr) != 1 ||
+  if (!context || Aes128Gcm() == nullptr ||
+      EVP_EncryptInit_ex(context.get(), Aes128Gcm(), nullptr, nullptr, nullptr) != 1 ||
       EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, kGcmNonceSize, nullptr) != 1 ||
       EVP_EncryptInit_ex(context.get(), nullptr, nullptr, key.data(), nonce.data()) != 1 ||
       (!aad.empty() && EVP_EncryptUpdate(context.get(), nullptr, &written, aad.data(),
@@ -122,8 +129,8 @@ Status Aes128GcmOpen(ByteView key, ByteView nonce, ByteView aad, ByteView sealed
   Bytes out(size);
   int written = 0;
   int final_written = 0;
-  if (!context ||
-      EVP_DecryptInit_ex(context.get(), EVP_aes_128_gcm(), nullptr, nullptr, nullptr) != 1 ||
+  if (!context || Aes128Gcm() == nullptr ||
+      EVP_DecryptInit_ex(context.get(), Aes128Gcm(), nullptr, nullptr, nullptr) != 1 ||
       EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, kGcmNonceSize, nullptr) != 1 ||
       EVP_DecryptInit_ex(context.get(), nullptr, nullptr, key.data(), nonce.data()) != 1 ||
       (!aad.empty() && EVP_DecryptUpdate(context.get(), nullptr, &written, aad.data(),
