@@ -30,6 +30,14 @@ bool FileExists(const std::string& path);
 // plain rename() silently replaces the target.
 Status RenameNoReplace(const std::string& from, const std::string& to);
 
+// Gives the file `from` the second name `to`; fails when `to` already exists.
+// Unlike a rename, `from` never stops naming the file, so a backup made this
+// way cannot lose it. Where the file system has no hard links the file is
+// copied instead, still refusing an existing `to`.
+// Windows: CreateHardLinkW, else CopyFileW(bFailIfExists). POSIX: link(),
+// else CopyWholeFile() without overwriting.
+Status LinkNoReplace(const std::string& from, const std::string& to);
+
 // Copies the whole file `from` to `to` with its contents and attributes.
 // Fails when `to` exists unless `overwrite`; a read-only target also fails,
 // and so does a target that is the source under another name (the same
@@ -50,6 +58,10 @@ Status ReadAttributes(const std::string& path, uint32_t* attributes);
 // Clears the read-only attribute, leaving the others.
 // Windows: SetFileAttributesW. POSIX: sets the owner write bit.
 Status ClearReadOnly(const std::string& path);
+
+// Sets the read-only attribute, leaving the others.
+// Windows: SetFileAttributesW. POSIX: clears the owner write bit.
+Status SetReadOnly(const std::string& path);
 
 // Sets the attributes to archive alone (clearing read-only, hidden, system).
 // Windows: SetFileAttributesW(FILE_ATTRIBUTE_ARCHIVE). POSIX: owner

@@ -38,6 +38,27 @@ TEST(PlatformFiles, RenameNeverReplacesAnExistingName) {
   EXPECT_EQ(ReadFile(dir.File("c.sql")), "old");
 }
 
+TEST(PlatformFiles, LinkKeepsTheOldNameAndNeverReplaces) {
+  TempDir dir;
+  WriteFile(dir.File("a.sql"), "old");
+  WriteFile(dir.File("b.bak"), "earlier backup");
+  EXPECT_FALSE(platform::LinkNoReplace(dir.File("a.sql"), dir.File("b.bak")).ok());
+  EXPECT_EQ(ReadFile(dir.File("a.sql")), "old");
+  EXPECT_EQ(ReadFile(dir.File("b.bak")), "earlier backup");
+
+  ASSERT_TRUE(platform::LinkNoReplace(dir.File("a.sql"), dir.File("c.bak")).ok());
+  EXPECT_EQ(ReadFile(dir.File("a.sql")), "old");
+  EXPECT_EQ(ReadFile(dir.File("c.bak")), "old");
+  // Replacing the first name leaves the second one with the old contents.
+  WriteFile(dir.File("new.sql"), "new");
+  ASSERT_TRUE(platform::CopyWholeFile(dir.File("new.sql"), dir.File("a.sql"), true).ok());
+  EXPECT_EQ(ReadFile(dir.File("a.sql")), "new");
+  EXPECT_EQ(ReadFile(dir.File("c.bak")), "old");
+
+  EXPECT_FALSE(platform::LinkNoReplace(dir.File("missing.sql"), dir.File("d.bak")).ok());
+  EXPECT_FALSE(platform::FileExists(dir.File("d.bak")));
+}
+
 TEST(PlatformFiles, CopyRespectsExistingAndReadOnlyTargets) {
   struct Case {
     const char* name;
@@ -109,6 +130,17 @@ TEST(PlatformFiles, CopyKeepsTheReadOnlyAttribute) {
   MakeReadOnly(dir.File("from"));
   ASSERT_TRUE(platform::CopyWholeFile(dir.File("from"), dir.File("to"), false).ok());
   EXPECT_TRUE(IsReadOnly(dir.File("to")));
+}
+
+TEST(PlatformFiles, SetReadOnlyIsSeenAndCleared) {
+  TempDir dir;
+  WriteFile(dir.File("a.sql"), "x");
+  ASSERT_TRUE(platform::SetReadOnly(dir.File("a.sql")).ok());
+  EXPECT_TRUE(IsReadOnly(dir.File("a.sql")));
+  EXPECT_FALSE(platform::RemoveFile(dir.File("a.sql")).ok());
+  ASSERT_TRUE(platform::ClearReadOnly(dir.File("a.sql")).ok());
+  EXPECT_FALSE(IsReadOnly(dir.File("a.sql")));
+  EXPECT_FALSE(platform::SetReadOnly(dir.File("missing.sql")).ok());
 }
 
 TEST(PlatformFiles, ReadOnlyFilesResistDeletionUntilCleared) {

@@ -24,6 +24,16 @@ Status Fail(const std::string& what, const std::string& path) {
   return StatusFromErrno(errno, what + " '" + path + "'");
 }
 
+// Makes a rename in the folder of `path` durable before a move deletes its
+// source. Some file systems refuse fsync() on a folder; the file itself is
+// synced already, so that is no failure.
+void SyncFolderOf(const std::string& path) {
+  size_t cut = path.find_last_of('/');
+  std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
+  Descriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), folder);
+  if (dir.valid()) static_cast<void>(fsync(dir.get()));
+}
+
 bool IsReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 
 Status Refuse(int error, const std::string& what, const std::string& path) {
@@ -60,6 +70,15 @@ Status RenameNoReplace(const std::string& from, const std::string& to) {
   return Status();
 }
 
+Status LinkNoReplace(const std::string& from, const std::string& to) {
+  if (link(from.c_str(), to.c_str()) == 0) return Status();
+  // File systems without hard links (FAT, some network shares) get a copy.
+  if (errno == EPERM || errno == EXDEV || errno == EOPNOTSUPP || errno == EMLINK) {
+    return CopyWholeFile(from, to, false);
+  }
+  return Fail("link", from);
+}
+
 Status CopyWholeFile(const std::string& from, const std::string& to, bool overwrite) {
   Descriptor in(open(from.c_str(), O_RDONLY | O_CLOEXEC), from);
   if (!in.valid()) return Fail("open", from);
@@ -91,6 +110,7 @@ Status CopyWholeFile(const std::string& from, const std::string& to, bool overwr
                      : RenameAt2(temp.path().c_str(), to.c_str(), RENAME_NOREPLACE);
   if (rc != 0) return Fail("copy to", to);
   temp.Keep();
+  SyncFolderOf(to);
   return Status();
 }
 
@@ -100,6 +120,13 @@ Status ReadAttributes(const std::string& path, uint32_t* attributes) {
   uint32_t bits = S_ISDIR(st.st_mode) ? kAttrDirectory : kAttrArchive;
   if (IsReadOnly(st)) bits |= kAttrReadOnly;
   *attributes = bits;
+  return Status();
+}
+
+Status SetReadOnly(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return Fail("stat", path);
+  if (chmod(path.c_str(), (st.st_mode & 07777) & ~S_IWUSR) != 0) return Fail("chmod", path);
   return Status();
 }
 

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <optional>
+#include <string>
 #include <tuple>
 
 #include "platform/win32/handle.h"
@@ -51,6 +53,28 @@ std::optional<std::tuple<DWORD, DWORD, DWORD>> FileIdentity(const std::wstring& 
   return std::tuple{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
 }
 
+// Writes a file's buffers to disk before it replaces another.
+Status FlushFile(const std::wstring& path, const std::string& target) {
+  // A read-only copy cannot be opened for writing: the flag goes off for the
+  // flush and comes back before the file is renamed into place.
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    if (!SetFileAttributesW(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY})) {
+      return Fail("copy to", target);
+    }
+    Status flushed = FlushFile(path, target);
+    if (!SetFileAttributesW(path.c_str(), attributes) && flushed.ok()) {
+      return Fail("copy to", target);
+    }
+    return flushed;
+  }
+  Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr),
+              target);
+  if (!file.valid() || !FlushFileBuffers(file.get())) return Fail("copy to", target);
+  return file.Close();
+}
+
 }  // namespace
 
 bool FileExists(const std::string& path) {
@@ -60,6 +84,19 @@ bool FileExists(const std::string& path) {
 Status RenameNoReplace(const std::string& from, const std::string& to) {
   if (!MoveFileW(Widen(from).c_str(), Widen(to).c_str())) return Fail("rename", from);
   return Status();
+}
+
+Status LinkNoReplace(const std::string& from, const std::string& to) {
+  if (CreateHardLinkW(Widen(to).c_str(), Widen(from).c_str(), nullptr)) return Status();
+  // File systems without hard links (FAT, some network shares) get a copy.
+  DWORD error = GetLastError();
+  if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ||
+      error == ERROR_TOO_MANY_LINKS || error == ERROR_NOT_SAME_DEVICE) {
+    if (!CopyFileW(Widen(from).c_str(), Widen(to).c_str(), TRUE)) return Fail("copy", from);
+    return Status();
+  }
+  SetLastError(error);
+  return Fail("link", from);
 }
 
 Status CopyWholeFile(const std::string& from, const std::string& to, bool overwrite) {
@@ -78,16 +115,39 @@ Status CopyWholeFile(const std::string& from, const std::string& to, bool overwr
       (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN))) {
     return StatusFromLastError(ERROR_ACCESS_DENIED, "copy to '" + to + "'");
   }
-  if (!CopyFileW(wide_from.c_str(), wide_to.c_str(), overwrite ? FALSE : TRUE)) {
-    return Fail("copy to", to);
+  if (!overwrite && attributes != INVALID_FILE_ATTRIBUTES) {
+    return StatusFromLastError(ERROR_FILE_EXISTS, "copy to '" + to + "'");
   }
-  return Status();
+  // The copy goes beside the target and replaces it in one step, so a failed
+  // copy never leaves the target half written or missing.
+  static std::atomic<unsigned> counter{0};
+  const std::wstring temp = wide_to + L"." + std::to_wstring(GetCurrentProcessId()) + L"_" +
+                            std::to_wstring(counter.fetch_add(1)) + L".tmp";
+  if (!CopyFileW(wide_from.c_str(), temp.c_str(), TRUE)) return Fail("copy to", to);
+  Status flushed = FlushFile(temp, to);
+  if (flushed.ok()) {
+    DWORD flags = MOVEFILE_WRITE_THROUGH | (overwrite ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (MoveFileExW(temp.c_str(), wide_to.c_str(), flags)) return Status();
+    flushed = Fail("copy to", to);
+  }
+  DeleteFileW(temp.c_str());
+  return flushed;
 }
 
 Status ReadAttributes(const std::string& path, uint32_t* attributes) {
   DWORD bits = GetFileAttributesW(Widen(path).c_str());
   if (bits == INVALID_FILE_ATTRIBUTES) return Fail("attributes", path);
   *attributes = bits;
+  return Status();
+}
+
+Status SetReadOnly(const std::string& path) {
+  std::wstring wide = Widen(path);
+  DWORD bits = GetFileAttributesW(wide.c_str());
+  if (bits == INVALID_FILE_ATTRIBUTES) return Fail("attributes", path);
+  if (!SetFileAttributesW(wide.c_str(), bits | FILE_ATTRIBUTE_READONLY)) {
+    return Fail("attributes", path);
+  }
   return Status();
 }
 

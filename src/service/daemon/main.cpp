@@ -22,7 +22,7 @@ class Serving {
  public:
   explicit Serving(TNvSysInfoService& service) : FService(service) {}
   void Start() {
-    // Port, channel key and limits as the clients read them: Services.Ini.
+    // The port and key of Services.Ini, as the clients read them.
     FServer = std::make_unique<rpc::Server>(rpc::LoadChannelSettings(), FService.Handler());
   }
   void Stop() {
