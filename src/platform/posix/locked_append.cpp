@@ -21,6 +21,18 @@ namespace {
 // one means another writer rolled the file over meanwhile.
 constexpr int kAppendOpens = 100;
 
+// Renames the held file at `path` to `backup`, an older backup deleted
+// first. A backup that stays (read-only, as Windows refuses to delete it)
+// makes the rename fail, which reports it.
+Status ReplaceBackup(const std::string& path, const std::string& backup) {
+  RemoveFile(backup).IgnoreError("the rename reports a backup that stays");
+  if (syscall(SYS_renameat2, AT_FDCWD, path.c_str(), AT_FDCWD, backup.c_str(), RENAME_NOREPLACE) !=
+      0) {
+    return StatusFromErrno(errno, "rename '" + path + "'");
+  }
+  return Status();
+}
+
 }  // namespace
 
 Status AppendExclusive(const std::string& path, const std::string& bytes) {
@@ -55,13 +67,8 @@ Status RollOverLarger(const std::string& path, const std::string& backup, int64_
   struct stat held {};
   if (fstat(file.get(), &held) != 0) return StatusFromErrno(errno, "stat '" + path + "'");
   if (held.st_size > limit) {
-    // A backup that stays (read-only, as Windows refuses to delete it) makes
-    // the rename below fail, which reports it.
-    RemoveFile(backup).IgnoreError("the rename reports a backup that stays");
-    if (syscall(SYS_renameat2, AT_FDCWD, path.c_str(), AT_FDCWD, backup.c_str(),
-                RENAME_NOREPLACE) != 0) {
-      return StatusFromErrno(errno, "rename '" + path + "'");
-    }
+    Status renamed = ReplaceBackup(path, backup);
+    if (!renamed.ok()) return renamed;
   }
   return file.Close();
 }
@@ -96,11 +103,8 @@ Status AppendLogLine(const LogLine& line) {
       continue;
     }
     if (may_roll && held.st_size > line.limit) {
-      RemoveFile(line.backup).IgnoreError("the rename reports a backup that stays");
-      if (syscall(SYS_renameat2, AT_FDCWD, path.c_str(), AT_FDCWD, line.backup.c_str(),
-                  RENAME_NOREPLACE) == 0) {
-        continue;  // this descriptor now holds the backup; the line starts a new file
-      }
+      // This descriptor then holds the backup; the line starts a new file.
+      if (ReplaceBackup(path, line.backup).ok()) continue;
       may_roll = false;  // the file grows; the next line tries again
     }
     Status written =

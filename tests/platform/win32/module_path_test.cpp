@@ -7,19 +7,18 @@
 #include "platform/files.h"
 #include "platform/module_path.h"
 #include "platform/process_env.h"
+#include "platform/win32/wide.h"
 #include "temp_dir.h"
 
 namespace {
 
-std::wstring Wide(const std::string& text) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return wide;
-}
+using platform::Widen;
+
+// An address inside this test program.
+void ModulePathTestAnchor() {}
 
 TEST(ModulePath, NamesTheModuleThatHoldsAnAddress) {
-  EXPECT_EQ(platform::ModulePathOf(reinterpret_cast<const void*>(&Wide)),
+  EXPECT_EQ(platform::ModulePathOf(reinterpret_cast<const void*>(&ModulePathTestAnchor)),
             platform::ExecutablePath());
 }
 
@@ -33,8 +32,8 @@ TEST(ModulePath, ModuleAtALongPathHasNoName) {
   const std::string exe = platform::ExecutablePath();
   const std::string fixture = exe.substr(0, exe.rfind('\\') + 1) + "fixtures\\all_strings.dll";
   const std::string copy = folder + "all_strings.dll";
-  ASSERT_TRUE(CopyFileW(Wide(fixture).c_str(), Wide("\\\\?\\" + copy).c_str(), TRUE)) << copy;
-  HMODULE module = LoadLibraryW(Wide("\\\\?\\" + copy).c_str());
+  ASSERT_TRUE(CopyFileW(Widen(fixture).c_str(), Widen("\\\\?\\" + copy).c_str(), TRUE)) << copy;
+  HMODULE module = LoadLibraryW(Widen("\\\\?\\" + copy).c_str());
   ASSERT_NE(module, nullptr) << GetLastError();
   EXPECT_EQ(platform::ModulePathOf(reinterpret_cast<const void*>(module)), "");
   FreeLibrary(module);
