@@ -39,7 +39,10 @@ class Server::Impl {
   };
 
   void Accept();
-  void Open(std::unique_ptr<asio::io_context> io, asio::ip::tcp::socket socket);
+  void Open(std::unique_ptr<Stream> stream);
+  // Closes a connection that is not served and keeps its io_context for
+  // another one.
+  void Recycle(std::unique_ptr<Stream> stream);
   void Work(Worker& worker);
   // The connections being served; under mutex_.
   size_t CountOpen() const {
@@ -98,26 +101,42 @@ void Server::Impl::Accept() {
     }
   }
   if (!io) io = std::make_unique<asio::io_context>(1);
-  asio::io_context& target = *io;
-  acceptor_.async_accept(target, [this, io = std::move(io)](const asio::error_code& error,
-                                                            asio::ip::tcp::socket socket) mutable {
-    if (!acceptor_.is_open()) return;
-    if (!error) {
-      Open(std::move(io), std::move(socket));
-      Accept();
-      return;
-    }
-    // A failed accept (no descriptors left, say) is tried again after a
-    // pause instead of at once, which would spin.
-    retry_.expires_after(std::chrono::milliseconds(50));
-    retry_.async_wait([this](const asio::error_code&) {
-      if (acceptor_.is_open()) Accept();
-    });
-  });
+  // The accept goes into the stream's own socket, so no socket of the
+  // connection's io_context is left behind in the accept operation.
+  auto stream = std::make_unique<Stream>(std::move(io));
+  asio::ip::tcp::socket& socket = stream->Socket();
+  acceptor_.async_accept(socket,
+                         [this, stream = std::move(stream)](const asio::error_code& error) mutable {
+                           if (!acceptor_.is_open()) {
+                             Recycle(std::move(stream));
+                             return;
+                           }
+                           if (!error) {
+                             stream->Accepted();
+                             Open(std::move(stream));
+                             Accept();
+                             return;
+                           }
+                           Recycle(std::move(stream));
+                           // A failed accept (no descriptors left, say) is tried again after a
+                           // pause instead of at once, which would spin.
+                           retry_.expires_after(std::chrono::milliseconds(50));
+                           retry_.async_wait([this](const asio::error_code&) {
+                             if (acceptor_.is_open()) Accept();
+                           });
+                         });
 }
 
-void Server::Impl::Open(std::unique_ptr<asio::io_context> io, asio::ip::tcp::socket socket) {
+void Server::Impl::Recycle(std::unique_ptr<Stream> stream) {
+  // The stream goes before its io_context, which may be freed here.
+  std::unique_ptr<asio::io_context> io = stream->TakeContext();
+  stream.reset();
   std::lock_guard<std::mutex> lock(mutex_);
+  if (io && spare_contexts_.size() < max_connections_) spare_contexts_.push_back(std::move(io));
+}
+
+void Server::Impl::Open(std::unique_ptr<Stream> stream) {
+  std::unique_lock<std::mutex> lock(mutex_);
   Worker* idle = nullptr;
   for (const auto& worker : workers_) {
     if (!worker->stream) idle = worker.get();
@@ -125,8 +144,8 @@ void Server::Impl::Open(std::unique_ptr<asio::io_context> io, asio::ip::tcp::soc
   if (stopping_ || (idle == nullptr && workers_.size() >= max_connections_)) {
     // Counted before the close, so that whoever sees the close sees it.
     ++refused_;
-    asio::error_code ignored;
-    socket.close(ignored);
+    lock.unlock();
+    Recycle(std::move(stream));
     return;
   }
   if (idle == nullptr) {
@@ -134,7 +153,7 @@ void Server::Impl::Open(std::unique_ptr<asio::io_context> io, asio::ip::tcp::soc
     idle = workers_.back().get();
     idle->thread = std::thread([this, idle] { Work(*idle); });
   }
-  idle->stream = std::make_unique<Stream>(std::move(io), std::move(socket));
+  idle->stream = std::move(stream);
   idle->wake.notify_one();
 }
 

@@ -6,13 +6,14 @@ namespace rpc {
 Stream::Stream()
     : owned_io_(std::make_unique<asio::io_context>(1)), io_(owned_io_.get()), socket_(*io_) {}
 
-Stream Stream::OnThisThread() {
-  thread_local asio::io_context io(1);
-  return Stream(io);
+std::unique_ptr<Stream> Stream::On(asio::io_context& io) {
+  return std::unique_ptr<Stream>(new Stream(io));
 }
 
-Stream::Stream(std::unique_ptr<asio::io_context> io, asio::ip::tcp::socket socket)
-    : owned_io_(std::move(io)), io_(owned_io_.get()), socket_(std::move(socket)) {
+Stream::Stream(std::unique_ptr<asio::io_context> io)
+    : owned_io_(std::move(io)), io_(owned_io_.get()), socket_(*io_) {}
+
+void Stream::Accepted() {
   asio::error_code ignored;
   socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
 }

@@ -17,15 +17,21 @@ class Stream {
  public:
   // A socket still to connect, on an io_context of its own.
   Stream();
-  // A socket still to connect, on the calling thread's io_context, which
-  // is kept for the thread's later connections (making one costs as much
-  // as the crypto of a call).
-  static Stream OnThisThread();
-  // An accepted socket, opened on `io`.
-  Stream(std::unique_ptr<asio::io_context> io, asio::ip::tcp::socket socket);
-  Stream(Stream&&) = default;
+  // A socket still to connect, on `io`, which the caller keeps alive until
+  // the stream is gone and lets no other stream run meanwhile.
+  static std::unique_ptr<Stream> On(asio::io_context& io);
+  // A socket on `io` for an acceptor to accept into (Socket(), then
+  // Accepted()). The socket is made here, never moved in: a moved-from
+  // socket still points at its io_context's service, and destroying it
+  // after that io_context corrupts the heap on Windows.
+  explicit Stream(std::unique_ptr<asio::io_context> io);
+  Stream(Stream&&) = delete;
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;
+
+  asio::ip::tcp::socket& Socket() { return socket_; }
+  // Sets the socket up once an accept into Socket() has succeeded.
+  void Accepted();
 
   bool Connect(const asio::ip::tcp::endpoint& endpoint, std::chrono::milliseconds timeout);
   bool ReadExactly(std::span<uint8_t> out, std::chrono::milliseconds timeout);

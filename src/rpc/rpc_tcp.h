@@ -29,14 +29,18 @@ inline constexpr const char* kExceptionClass = "Exception";
 // handshake and keys for every Dispatch, each step within its time-out.
 class TcpChannel : public Channel {
  public:
-  explicit TcpChannel(ChannelSettings settings) : FSettings(std::move(settings)) {}
+  explicit TcpChannel(ChannelSettings settings);
   // Raises Exception: kConnectFailure when no connection can be made,
   // kChannelFailure for any failure after it, and the service's own message
   // when the service reports an error.
   void Dispatch(Message& message) override;
 
  private:
+  // What the channel keeps for its later connections; copies of the
+  // channel share it.
+  struct Reuse;
   ChannelSettings FSettings;
+  std::shared_ptr<Reuse> FReuse;
 };
 
 // Serves requests on 127.0.0.1 only, each connection on a worker thread of

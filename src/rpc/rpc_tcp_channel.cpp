@@ -1,5 +1,7 @@
 // The client side of the encrypted TCP transport.
 #include <array>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "base/exception.h"
@@ -10,9 +12,25 @@
 
 namespace rpc {
 
+// An io_context kept for the channel's connections: making one costs as
+// much as the crypto of a call. Not a thread_local one: in the MinGW build
+// its destructor ran at thread exit after state it uses was gone, which
+// corrupted the heap.
+struct TcpChannel::Reuse {
+  std::mutex mutex;
+  asio::io_context io{1};
+};
+
+TcpChannel::TcpChannel(ChannelSettings settings)
+    : FSettings(std::move(settings)), FReuse(std::make_shared<Reuse>()) {}
+
 void TcpChannel::Dispatch(Message& message) {
   const std::vector<uint8_t> body = EncodeRequestBody(message.GetRequest());
-  Stream stream = Stream::OnThisThread();
+  // A call made while another one of this channel runs gets its own.
+  std::unique_lock<std::mutex> reuse(FReuse->mutex, std::try_to_lock);
+  std::unique_ptr<Stream> connection =
+      reuse.owns_lock() ? Stream::On(FReuse->io) : std::make_unique<Stream>();
+  Stream& stream = *connection;
   if (!stream.Connect(asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), FSettings.port),
                       FSettings.connect_timeout)) {
     throw Exception(kConnectFailure);

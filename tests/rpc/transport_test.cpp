@@ -466,10 +466,9 @@ TEST(RpcChannel, BrokenServicesFailWithTheGenericMessage) {
     asio::io_context io;
     asio::ip::tcp::acceptor acceptor(io, Loopback(0));
     std::thread service([&] {
-      auto connection_io = std::make_unique<asio::io_context>(1);
-      asio::ip::tcp::socket socket(*connection_io);
-      acceptor.accept(socket);
-      rpc::Stream stream(std::move(connection_io), std::move(socket));
+      rpc::Stream stream(std::make_unique<asio::io_context>(1));
+      acceptor.accept(stream.Socket());
+      stream.Accepted();
       c.behave(stream);
     });
     rpc::ChannelSettings settings = ServerSettings();

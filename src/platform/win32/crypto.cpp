@@ -85,11 +85,29 @@ class SymmetricKey {
   BCRYPT_KEY_HANDLE handle_ = nullptr;
 };
 
-Status CheckSizes(ByteView key, ByteView nonce, size_t size) {
+// What sealing and opening share: the size checks and the key on the
+// process-wide GCM provider.
+Status GcmKey(ByteView key, ByteView nonce, size_t size, SymmetricKey* handle) {
   if (key.size() != kAes128KeySize || nonce.size() != kGcmNonceSize || !FitsUlong(size)) {
     return Status::Error(-1, Status::Category::kOther, "AES-GCM: wrong key, nonce or data size");
   }
+  const Provider& provider = GcmProvider();
+  if (provider.handle == nullptr) return NtError(provider.status, "AES-GCM provider");
+  NTSTATUS status = handle->Generate(provider.handle, key);
+  if (!BCRYPT_SUCCESS(status)) return NtError(status, "BCryptGenerateSymmetricKey");
   return Status();
+}
+
+BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO GcmInfo(ByteView nonce, ByteView aad, PUCHAR tag) {
+  BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO info;
+  BCRYPT_INIT_AUTH_MODE_INFO(info);
+  info.pbNonce = In(nonce);
+  info.cbNonce = static_cast<ULONG>(nonce.size());
+  info.pbAuthData = aad.empty() ? nullptr : In(aad);
+  info.cbAuthData = static_cast<ULONG>(aad.size());
+  info.pbTag = tag;
+  info.cbTag = kGcmTagSize;
+  return info;
 }
 
 }  // namespace
@@ -128,26 +146,16 @@ Status HmacSha256(ByteView key, ByteView data, Bytes* mac) {
 Status Aes128GcmSeal(ByteView key, ByteView nonce, ByteView aad, ByteView plaintext,
                      Bytes* sealed) {
   sealed->clear();
-  Status sizes = CheckSizes(key, nonce, plaintext.size() + aad.size());
-  if (!sizes.ok()) return sizes;
-  const Provider& provider = GcmProvider();
-  if (provider.handle == nullptr) return NtError(provider.status, "AES-GCM provider");
   SymmetricKey handle;
-  NTSTATUS status = handle.Generate(provider.handle, key);
-  if (!BCRYPT_SUCCESS(status)) return NtError(status, "BCryptGenerateSymmetricKey");
+  Status keyed = GcmKey(key, nonce, plaintext.size() + aad.size(), &handle);
+  if (!keyed.ok()) return keyed;
 
   Bytes out(plaintext.size() + kGcmTagSize);
-  BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO info;
-  BCRYPT_INIT_AUTH_MODE_INFO(info);
-  info.pbNonce = In(nonce);
-  info.cbNonce = static_cast<ULONG>(nonce.size());
-  info.pbAuthData = aad.empty() ? nullptr : In(aad);
-  info.cbAuthData = static_cast<ULONG>(aad.size());
-  info.pbTag = out.data() + plaintext.size();
-  info.cbTag = kGcmTagSize;
+  BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO info = GcmInfo(nonce, aad, out.data() + plaintext.size());
   ULONG written = 0;
-  status = BCryptEncrypt(handle.get(), In(plaintext), static_cast<ULONG>(plaintext.size()), &info,
-                         nullptr, 0, out.data(), static_cast<ULONG>(plaintext.size()), &written, 0);
+  NTSTATUS status =
+      BCryptEncrypt(handle.get(), In(plaintext), static_cast<ULONG>(plaintext.size()), &info,
+                    nullptr, 0, out.data(), static_cast<ULONG>(plaintext.size()), &written, 0);
   if (!BCRYPT_SUCCESS(status)) return NtError(status, "BCryptEncrypt");
   *sealed = std::move(out);
   return Status();
@@ -156,31 +164,20 @@ Status Aes128GcmSeal(ByteView key, ByteView nonce, ByteView aad, ByteView plaint
 Status Aes128GcmOpen(ByteView key, ByteView nonce, ByteView aad, ByteView sealed,
                      Bytes* plaintext) {
   plaintext->clear();
-  Status sizes = CheckSizes(key, nonce, sealed.size() + aad.size());
-  if (!sizes.ok()) return sizes;
   if (sealed.size() < kGcmTagSize) {
     return Status::Error(-1, Status::Category::kOther, "AES-GCM: shorter than the tag");
   }
-  const Provider& provider = GcmProvider();
-  if (provider.handle == nullptr) return NtError(provider.status, "AES-GCM provider");
   SymmetricKey handle;
-  NTSTATUS status = handle.Generate(provider.handle, key);
-  if (!BCRYPT_SUCCESS(status)) return NtError(status, "BCryptGenerateSymmetricKey");
+  Status keyed = GcmKey(key, nonce, sealed.size() + aad.size(), &handle);
+  if (!keyed.ok()) return keyed;
 
   const size_t size = sealed.size() - kGcmTagSize;
   Bytes tag(sealed.begin() + static_cast<std::ptrdiff_t>(size), sealed.end());
   Bytes out(size);
-  BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO info;
-  BCRYPT_INIT_AUTH_MODE_INFO(info);
-  info.pbNonce = In(nonce);
-  info.cbNonce = static_cast<ULONG>(nonce.size());
-  info.pbAuthData = aad.empty() ? nullptr : In(aad);
-  info.cbAuthData = static_cast<ULONG>(aad.size());
-  info.pbTag = tag.data();
-  info.cbTag = kGcmTagSize;
+  BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO info = GcmInfo(nonce, aad, tag.data());
   ULONG written = 0;
   UCHAR none = 0;
-  status =
+  NTSTATUS status =
       BCryptDecrypt(handle.get(), In(sealed.first(size)), static_cast<ULONG>(size), &info, nullptr,
                     0, size == 0 ? &none : out.data(), static_cast<ULONG>(size), &written, 0);
   // CNG may have written plaintext before it compared the tag; it is dropped.
