@@ -243,7 +243,7 @@ class RawPeer {
         asio::ip::tcp::socket socket(server_io_);
         asio::error_code error;
         acceptor_.accept(socket, error);
-        if (error) return;
+        if (error || stopping_) return;
         asio::error_code ignored;
         socket.set_option(asio::ip::tcp::no_delay(true), ignored);
         asio::read(socket, asio::buffer(request), ignored);
@@ -252,8 +252,9 @@ class RawPeer {
     });
   }
   ~RawPeer() {
-    acceptor_.close();
-    // Wakes the blocked accept so the thread ends.
+    // The acceptor is the thread's until it ends: a connection wakes its
+    // blocked accept, and the flag ends it.
+    stopping_ = true;
     try {
       asio::ip::tcp::socket wake(client_io_);
       wake.connect(endpoint_);
@@ -279,6 +280,7 @@ class RawPeer {
   asio::ip::tcp::endpoint endpoint_;
   std::vector<uint8_t> request_;
   std::vector<uint8_t> response_;
+  std::atomic<bool> stopping_{false};
   std::thread thread_;
 };
 
