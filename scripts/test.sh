@@ -3,7 +3,8 @@
 # under AddressSanitizer and UndefinedBehaviorSanitizer and under
 # ThreadSanitizer, and the Windows x64
 # cross build, whose tests run under Wine; then the channel between the two
-# builds (scripts/interop.sh). Ends with "N passed, N failed".
+# builds (scripts/interop.sh), and the two builds' packages against their
+# expected contents (scripts/packages.sh). Ends with "N passed, N failed".
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -44,8 +45,21 @@ if [[ " ${presets[*]} " == *" linux "* && " ${presets[*]} " == *" windows "* ]];
   fi
 fi
 
-passed=$interop_passed
-failed=$interop_failed
+# The packages of the two builds against their expected contents; one test.
+packages_passed=0
+packages_failed=0
+if [[ " ${presets[*]} " == *" linux "* && " ${presets[*]} " == *" windows "* ]]; then
+  echo "== packages"
+  if bash scripts/packages.sh; then
+    packages_passed=1
+  else
+    packages_failed=1
+    status=1
+  fi
+fi
+
+passed=$((interop_passed + packages_passed))
+failed=$((interop_failed + packages_failed))
 for report in $(find "${presets[@]/#/build/}" -path '*test-results/*.xml' 2>/dev/null); do
   line=$(grep -m1 '<testsuites' "$report")
   tests=$(sed -E 's/.* tests="([0-9]+)".*/\1/' <<<"$line")

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "base/utf8.h"
+
 namespace rpc {
 namespace {
 
@@ -139,7 +141,11 @@ std::optional<Value> DecodeValue(Type type, const Json& json) {
       if (std::optional<std::string> bytes = BytesOf(json)) return Value::Ansi(*bytes);
       return std::nullopt;
     case Type::kWideString:
-      if (!json.is_string()) return std::nullopt;
+      // The reader takes a str's bytes unchecked; broken UTF-8 would reach
+      // the service and become characters its sender never wrote.
+      if (!json.is_string() || !base::IsValidUtf8(json.get_ref<const Json::string_t&>())) {
+        return std::nullopt;
+      }
       return Value::Wide(json.get<std::string>());
     case Type::kInteger:
       if (json.is_number_unsigned()) {

@@ -258,6 +258,18 @@ TEST_F(RpcTransport, ProtocolFaultsAreRefusedAlike) {
          c.Send(c.Frame(Bytes{0xc1}));
          return ReadToEnd(c.stream);
        }},
+      {"WideString that is no UTF-8",
+       [&] {
+         RawClient c;
+         c.Handshake(port, key);
+         // A surrogate, which UTF-8 never encodes.
+         c.Send(c.Frame(rpc::EncodeRequestBody(
+             {"Lib_SysInfo",
+              "Svr_SysInfo",
+              "Execute",
+              {{"ProcessLogicalName", rpc::Value::Wide("Eco\xed\xa0\x80")}}})));
+         return ReadToEnd(c.stream);
+       }},
       {"garbage instead of a handshake",
        [&] {
          rpc::Stream s;

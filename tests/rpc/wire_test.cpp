@@ -173,6 +173,7 @@ TEST(RpcWire, EveryValueTypeEncodesAsTheDocumentSays) {
       {rpc::Value::Ansi(""), kAnsi, "c4 00"},
       {rpc::Value::Ansi(std::string(256, 'x')), kAnsi, "c5 0100" + AsciiHex(std::string(256, 'x'))},
       {rpc::Value::Wide("\xc3\xa9"), kWide, "a2 c3a9"},
+      {rpc::Value::Wide("\xf4\x8f\xbf\xbf"), kWide, "a4 f48fbfbf"},  // U+10FFFF, the last
       {rpc::Value::Integer(0), kInteger, "00"},
       {rpc::Value::Integer(127), kInteger, "7f"},
       {rpc::Value::Integer(128), kInteger, "cc 80"},
@@ -209,6 +210,11 @@ TEST(RpcWire, DecodersRefuseBodiesOffTheSchema) {
       {"float for an integer", RequestWithOneInput(kInteger, "cb 3ff0000000000000")},
       {"text for an AnsiString", RequestWithOneInput(kAnsi, "a1 41")},
       {"bytes for a WideString", RequestWithOneInput(kWide, "c4 01 41")},
+      {"WideString with an overlong form", RequestWithOneInput(kWide, "a3 41 c0 81")},
+      {"WideString with a surrogate", RequestWithOneInput(kWide, "a3 ed a0 80")},
+      {"WideString past U+10FFFF", RequestWithOneInput(kWide, "a4 f4 90 80 80")},
+      {"WideString with a truncated sequence", RequestWithOneInput(kWide, "a2 41 e2")},
+      {"WideString with a stray continuation byte", RequestWithOneInput(kWide, "a1 80")},
       {"extension for an AnsiString", RequestWithOneInput(kAnsi, "d4 01 41")},
       {"number for a Boolean", RequestWithOneInput(kBoolean, "01")},
       {"service without Start",
@@ -228,6 +234,11 @@ TEST(RpcWire, DecodersRefuseBodiesOffTheSchema) {
   EXPECT_TRUE(rpc::DecodeResponseBody(Hex("81" + error)));
   EXPECT_FALSE(rpc::DecodeResponseBody(Hex("82" + outputs + error))) << "both";
   EXPECT_FALSE(rpc::DecodeResponseBody(Hex("80"))) << "neither";
+  const std::string wide_output = "a7" + AsciiHex("outputs") + "91 83 a4" + AsciiHex("name") +
+                                  "a6" + AsciiHex("Result") + "a4" + AsciiHex("type") + kWide +
+                                  "a5" + AsciiHex("value");
+  EXPECT_TRUE(rpc::DecodeResponseBody(Hex("81" + wide_output + "a2 c3a9")));
+  EXPECT_FALSE(rpc::DecodeResponseBody(Hex("81" + wide_output + "a2 c0a9"))) << "overlong output";
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <array>
 #include <optional>
 
+#include "base/utf8.h"
+
 namespace platform {
 
 namespace {
@@ -52,39 +54,6 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-// Decodes the UTF-8 character at `text[*at]` and moves past it. A broken
-// sequence gives nothing and is passed over up to the first byte that
-// cannot continue it (Unicode's "maximal subpart"), so that each broken
-// piece stands for one replacement character, as in Windows' decoder.
-std::optional<char32_t> NextUtf8(const std::string& text, size_t* at) {
-  const unsigned char lead = static_cast<unsigned char>(text[(*at)++]);
-  if (lead < 0x80) return lead;
-  int more = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the first continuation
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    more = 1;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    more = 2;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    more = 3;
-    if (lead == 0xF0) low = 0x90;   // no overlong forms
-    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-  } else {
-    return std::nullopt;
-  }
-  char32_t c = lead & (0x3F >> more);
-  for (int i = 0; i < more; ++i, low = 0x80, high = 0xBF) {
-    if (*at >= text.size()) return std::nullopt;
-    const unsigned char next = static_cast<unsigned char>(text[*at]);
-    if (next < low || next > high) return std::nullopt;
-    c = (c << 6) | (next & 0x3F);
-    ++*at;
-  }
-  return c;
-}
-
 }  // namespace
 
 int AnsiCodePage() { return 1252; }
@@ -92,7 +61,7 @@ int AnsiCodePage() { return 1252; }
 std::string Utf8ToAnsi(const std::string& text) {
   std::string ansi;
   for (size_t at = 0; at < text.size();) {
-    std::optional<char32_t> c = NextUtf8(text, &at);
+    std::optional<char32_t> c = base::NextUtf8(text, &at);
     if (c && *c > 0xFFFF) {
       ansi += "??";  // one for each UTF-16 unit, as Windows gives
     } else if (std::optional<char> byte = c ? AnsiByte(*c) : std::nullopt) {
