@@ -123,7 +123,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 // The lines of a log file as "<time> | <id> | TAG | message": the time stamp
 // masked once it reads as one, the line identifier once it is the first
 // line's, and the Windows version of the host in the header as "<os>". A
-// line of another shape, or text after the last CR LF, stays as it is.
+// line of another shape stays as it is; text after the last CR LF is marked.
 std::vector<std::string> MaskedLines(const std::string& file) {
   static const std::regex kLine(
       R"((\d{4}[^\d ]\d\d[^\d ]\d\d \d\d[^\d ]\d\d[^\d ]\d\d[^\d ]\d{3}) \| (\d+) \| (.*))");
@@ -135,7 +135,10 @@ std::vector<std::string> MaskedLines(const std::string& file) {
   size_t start = 0;
   for (size_t end; start < text.size(); start = end + 2) {
     end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start) + " <no CR LF>");
+      break;
+    }
     std::string line = text.substr(start, end - start);
     std::smatch m;
     if (!std::regex_match(line, m, kLine)) {
