@@ -1,11 +1,10 @@
-// Child runs of the test program: testing_support::ChildProcess and the
-// job dispatch of the child.
+// Child processes of the tests: testing_support::ChildProcess and the job
+// dispatch of a child run of the test program.
 #include "child_process.h"
 
 #include <cstdlib>
 
 #include "platform/process_env.h"
-#include "system_fixture.h"
 
 namespace testing_support {
 
@@ -43,10 +42,10 @@ int RunIfChild(const std::map<std::string, ChildJob>& jobs) {
 ChildProcess::ChildProcess(const std::string& name, const std::vector<std::string>& args) {
   std::string job = name;
   for (const std::string& arg : args) job += kSeparator + arg;
-  // The child inherits the variable; the test program keeps its own value.
-  ScopedEnvVar variable(kJobVariable, job);
-  Start(platform::ExecutablePath());
+  Start(Program{platform::ExecutablePath(), {}, {{kJobVariable, job}}, ""});
 }
+
+ChildProcess::ChildProcess(const Program& program) { Start(program); }
 
 ChildProcess::~ChildProcess() { Wait(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,23 @@ using ChildJob = int (*)(const std::vector<std::string>& args);
 // tests.
 int RunIfChild(const std::map<std::string, ChildJob>& jobs);
 
-// This test program started again to do the job `name` with `args`. The
-// destructor waits for it.
+// A program to start: its arguments, the environment variables it gets
+// besides those of this process (a name without a value is taken away), and
+// its working folder (empty: this process's).
+struct Program {
+  std::string exe;
+  std::vector<std::string> args;
+  std::map<std::string, std::optional<std::string>> env;
+  std::string folder;
+};
+
+// A child process: this test program started again to do a job, or another
+// program. The destructor waits for it.
 class ChildProcess {
  public:
+  // This test program, to do the job `name` with `args`.
   ChildProcess(const std::string& name, const std::vector<std::string>& args);
+  explicit ChildProcess(const Program& program);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -30,11 +43,17 @@ class ChildProcess {
   int Wait();
   // Whether the child has ended, without waiting.
   bool Finished();
+  // Asks the child to end. POSIX: SIGTERM, which a service takes as its
+  // stop. Windows: TerminateProcess with exit code 1, as nothing else stops a
+  // program without a window.
+  void Terminate();
 
  private:
-  // The backend half: starts the program at `exe` with the current
-  // environment; Windows: CreateProcessW. POSIX: posix_spawn().
-  void Start(const std::string& exe);
+  // The backend half: starts `program`, its environment built from the
+  // current one. Windows: CreateProcessW with a Unicode environment block.
+  // POSIX: posix_spawn(), with posix_spawn_file_actions_addchdir_np() for
+  // the folder.
+  void Start(const Program& program);
   // Waits for the end when `block`, else only looks; false while running.
   bool Reap(bool block);
 

@@ -49,4 +49,22 @@ class RegistryFixture {
   std::map<Id, std::optional<std::string>> original_;  // what to restore
 };
 
+// Keeps the service states that a test and the programs it starts read apart
+// from the machine's. POSIX: VELMO_SERVICES_DIR names an empty temporary
+// folder for the life of the object, so no state file of the machine is
+// seen and a service started meanwhile records its state there. Windows:
+// nothing; the Service Control Manager holds the states, and a test
+// registers the services it needs (RunningService).
+class ServiceStateFixture {
+ public:
+  ServiceStateFixture();
+  ~ServiceStateFixture();
+  ServiceStateFixture(const ServiceStateFixture&) = delete;
+  ServiceStateFixture& operator=(const ServiceStateFixture&) = delete;
+
+ private:
+  TempDir dir_;
+  std::optional<ScopedEnvVar> folder_;
+};
+
 }  // namespace testing_support

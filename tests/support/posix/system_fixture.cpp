@@ -70,4 +70,8 @@ void RegistryFixture::Remove(platform::RegistryRoot root, const std::string& key
   Write(id, std::nullopt);
 }
 
+ServiceStateFixture::ServiceStateFixture() { folder_.emplace("VELMO_SERVICES_DIR", dir_.path()); }
+
+ServiceStateFixture::~ServiceStateFixture() = default;
+
 }  // namespace testing_support

@@ -91,4 +91,8 @@ void RegistryFixture::Remove(platform::RegistryRoot root, const std::string& key
   Write(id, std::nullopt);
 }
 
+ServiceStateFixture::ServiceStateFixture() = default;
+
+ServiceStateFixture::~ServiceStateFixture() = default;
+
 }  // namespace testing_support
