@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -76,12 +77,13 @@ void BM_RawTcpRoundTrip(benchmark::State& state) {
   asio::ip::tcp::acceptor acceptor(server_io,
                                    asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), 0));
   const auto endpoint = acceptor.local_endpoint();
+  std::atomic<bool> stopping{false};
   std::thread server([&] {
     for (;;) {
       asio::ip::tcp::socket socket(server_io);
       asio::error_code error;
       acceptor.accept(socket, error);
-      if (error) return;
+      if (error || stopping) return;
       std::vector<uint8_t> request(4 + request_size);
       std::vector<uint8_t> response(4 + response_size, 'R');
       std::array<uint8_t, 21> hello{};
@@ -114,8 +116,9 @@ void BM_RawTcpRoundTrip(benchmark::State& state) {
     benchmark::DoNotOptimize(response.data());
     micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
   }
-  acceptor.close();
-  // Wakes the blocked accept so the server thread ends.
+  // The acceptor stays the server thread's: a connection wakes its
+  // blocked accept and the flag ends it (a close from here would race it).
+  stopping = true;
   try {
     asio::ip::tcp::socket wake(client_io);
     wake.connect(endpoint);
