@@ -28,11 +28,13 @@ for file in "$linux_peer" "$windows_peer" "$linux_client" "$windows_client" "$li
 done
 
 work="$root/build/interop"
-rm -rf "$work"
-mkdir -p "$work/wineprefix"
 export WINEPREFIX="$work/wineprefix"
 export WINEDEBUG=-all
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+# A wineserver that an earlier run left would outlive its prefix.
+[ -d "$WINEPREFIX" ] && { "$wineserver" -k 2>/dev/null || true; }
+rm -rf "$work"
+mkdir -p "$WINEPREFIX"
 service_name=NvSysInfoService
 # Time limits, in seconds, of one Wine command, of a client's whole run and
 # of the wait for a service to start or stop.
@@ -85,6 +87,8 @@ cleanup() {
   "$wineserver" -k 2>/dev/null || true
 }
 trap cleanup EXIT
+# An interrupted run cleans up too.
+trap 'exit 130' INT TERM
 
 # The prefix, then one wineserver for the whole run, so each Wine start is
 # quick. In the session that made the prefix, Wine's service control manager

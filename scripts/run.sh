@@ -25,6 +25,8 @@ case "${1:-}" in
     ;;
 esac
 bash scripts/setup.sh
+# An interrupted run stops what it started too (the EXIT traps below).
+trap 'exit 130' INT TERM
 key=0815
 service_name=NvSysInfoService
 
