@@ -246,7 +246,10 @@ windows_to_linux_service() {
     local ini_windows fixtures_windows
     ini_windows=$(windows_path "$common/Velmo/Services.Ini")
     fixtures_windows=$(windows_path "$root/$fixtures")
-    if ! timeout "$client_limit" scripts/wine-run.sh "$windows_client" "$ini_windows" \
+    if [ -z "$ini_windows" ] || [ -z "$fixtures_windows" ]; then
+      echo "interop: $name: winepath gave no Windows path"
+      ok=0
+    elif ! timeout "$client_limit" scripts/wine-run.sh "$windows_client" "$ini_windows" \
       "$fixtures_windows" >"$client_log" 2>&1; then
       echo "interop: $name: the client failed"
       ok=0
