@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(cmake make g++ googletest libbenchmark-dev g++-mingw-w64-x86-64-posix
           binutils-mingw-w64-x86-64 wine64 clang-format clang libclang-rt-14-dev
-          libasio-dev nlohmann-json3-dev libssl-dev dpkg-dev unzip)
+          libasio-dev nlohmann-json3-dev libssl-dev dpkg-dev unzip python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -2,9 +2,10 @@
 # Sets up, builds and tests everything: the native Linux build, the same tests
 # under AddressSanitizer and UndefinedBehaviorSanitizer and under
 # ThreadSanitizer, and the Windows x64
-# cross build, whose tests run under Wine; then the channel between the two
-# builds (scripts/interop.sh), and the two builds' packages against their
-# expected contents (scripts/packages.sh). Ends with "N passed, N failed".
+# cross build, whose tests run under Wine; then the two builds against each
+# other, the channel and the real service (scripts/interop.sh), and the two
+# builds' packages against their expected contents (scripts/packages.sh).
+# Ends with "N passed, N failed".
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -32,7 +33,7 @@ for preset in "${presets[@]}"; do
   ctest --preset "$preset" || status=1
 done
 
-# The channel across the two builds, once both are there; one test.
+# The two builds against each other, once both are there; one test.
 interop_passed=0
 interop_failed=0
 if [[ " ${presets[*]} " == *" linux "* && " ${presets[*]} " == *" windows "* ]]; then

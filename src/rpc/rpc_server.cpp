@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/exception.h"
+#include "platform/sockets.h"
 #include "rpc/rpc_body.h"
 #include "rpc/rpc_protocol.h"
 #include "rpc/rpc_stream.h"
@@ -78,6 +79,11 @@ Server::Impl::Impl(ChannelSettings settings, Handler handler, size_t max_connect
   const asio::ip::tcp::endpoint endpoint(asio::ip::address_v4::loopback(), settings_.port);
   asio::error_code error;
   acceptor_.open(endpoint.protocol(), error);
+  // The connections this port served before a restart must not keep the
+  // restarted service from listening (platform/sockets.h).
+  if (!error && platform::kListenerReusesAddress) {
+    acceptor_.set_option(asio::socket_base::reuse_address(true), error);
+  }
   if (!error) acceptor_.bind(endpoint, error);
   if (!error) acceptor_.listen(asio::socket_base::max_listen_connections, error);
   if (error) {

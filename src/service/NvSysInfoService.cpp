@@ -8,6 +8,7 @@
 #include "env/uNvPaths.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
+#include "platform/text_encoding.h"
 #include "platform/text_file.h"
 #include "sysinfo/client/uNvSysConstants.h"
 #include "sysinfo/uNvSysInfoGW.h"
@@ -133,7 +134,10 @@ std::string TNvSysInfoService::ReadRecord(const std::string& aFile) {
 
 bool TNvSysInfoService::MergeRecord(const std::string& aFile, const std::string& aChanges) {
   auto lock = LockFolder(FDataFolder);
-  std::string merged = TSysInfo::MergeSysInfo(ReadStored(aFile), aChanges);
+  // The records are ANSI bytes, and the merge compares names as letters of
+  // UTF-8 text: the bytes go there and back.
+  std::string merged = platform::Utf8ToAnsi(TSysInfo::MergeSysInfo(
+      platform::AnsiToUtf8(ReadStored(aFile)), platform::AnsiToUtf8(aChanges)));
   platform::Status written = platform::WriteWholeFile(aFile, merged);
   if (!written.ok()) throw Exception("No se pudo guardar " + aFile + ": " + written.message());
   return true;

@@ -381,6 +381,27 @@ TEST(RpcServer, StopEndsStalledConnectionsWithoutWaitingForTheirTimeOut) {
   EXPECT_THROW(Call(channel, "Echo"), Exception);
 }
 
+// The server closes each connection first, so the connections it served
+// wait on its port for a while after it stopped; a service restarted at
+// once (by systemd after a failure, by an administrator) must still listen.
+TEST(RpcServer, ARestartedServerListensOnThePortItServedOn) {
+  rpc::ChannelSettings settings = ServerSettings();
+  uint16_t port = 0;
+  {
+    rpc::Server first(settings, Echo);
+    port = first.Port();
+    rpc::TcpChannel channel(ClientSettings(first));
+    for (int i = 0; i < 3; ++i) Call(channel, "Echo");
+  }
+  settings.port = port;
+  rpc::Server again(settings, Echo);
+  EXPECT_EQ(again.Port(), port);
+  rpc::TcpChannel channel(ClientSettings(again));
+  EXPECT_NO_THROW(Call(channel, "Echo"));
+  // Yet a port that a server listens on is no other server's.
+  EXPECT_THROW(rpc::Server(settings, Echo), Exception);
+}
+
 TEST(RpcChannel, NoServiceGivesTheConnectFailure) {
   uint16_t port = 0;
   {

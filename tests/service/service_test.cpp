@@ -239,6 +239,42 @@ TEST(SysInfoService, WritesMergePendingChangesAndPersist) {
   }
 }
 
+// Records are stored and sent as Windows-1252 bytes, and their names are
+// letters of that code page: the merge must compare them as such, not as
+// UTF-8.
+TEST(SysInfoService, WritesCompareNamesAsAnsiLettersWithoutRegardToCase) {
+  struct Case {
+    const char* what;
+    const char* stored;
+    const char* changes;
+    const char* merged;
+  };
+  const Case cases[] = {
+      {"capital and small O acute are one name", "Descripci\xF3n=x\r\nOtro=1\r\n",
+       "DESCRIPCI\xD3N=y\r\n", "DESCRIPCI\xD3N=y\r\nOtro=1\r\n"},
+      {"capital S caron removes small s caron",
+       "\x9A"
+       "al=1\r\nOtro=1\r\n",
+       "\x8A"
+       "AL=\r\n",
+       "Otro=1\r\n"},
+      {"capital and small Y diaeresis are one name", "\xFF=1\r\n", "\x9F=2\r\n", "\x9F=2\r\n"},
+      // C3 89 and C3 A9 are A tilde with a per-mille sign and A tilde with a
+      // copyright sign: two names, though as UTF-8 they would be capital and
+      // small E acute, one name.
+      {"bytes that would be UTF-8 are no other letters", "\xC3\x89=1\r\n", "\xC3\xA9=2\r\n",
+       "\xC3\x89=1\r\n\xC3\xA9=2\r\n"},
+  };
+  for (const Case& c : cases) {
+    DataFolder data;
+    data.Put("Servers/123/Basic.txt", c.stored);
+    TNvSysInfoService service(data.path());
+    Client client(service);
+    ASSERT_TRUE(client.svr->SetServer("123", "pepe", c.changes)) << c.what;
+    EXPECT_EQ(ReadFile(data.File("Servers/123/Basic.txt")), c.merged) << c.what;
+  }
+}
+
 TEST(SysInfoService, AWriteForANewUserOfAKnownClientCreatesItsRecord) {
   DataFolder data;
   TNvSysInfoService service(data.path());
