@@ -227,6 +227,7 @@ class UpdateRunSweep : public testing::Test {
     std::set<std::map<std::string, std::string>> states;
     for (uint64_t at = 1; at <= steps_; ++at) {
       sandbox.Reset();
+      if (HasFailure()) return;
       std::string step;
       if (mode == FaultMode::kEndProcess) {
         ChildProcess child("pass", {sandbox.config_dir(), std::to_string(at)});

@@ -10,7 +10,7 @@
 
 namespace platform {
 
-bool Inject(fault::StepOutcome outcome) {
+bool InjectFault(fault::StepOutcome outcome) {
   switch (outcome) {
     case fault::StepOutcome::kRun:
       return false;
