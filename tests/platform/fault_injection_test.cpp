@@ -20,6 +20,7 @@ using platform::FaultMode;
 using platform::ScopedFaultInjection;
 using testing_support::ChildProcess;
 using testing_support::FsPath;
+using testing_support::MakeReadOnly;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
@@ -133,44 +134,69 @@ TEST(FaultInjection, TheProcessEndsAtItsStepWithoutFlushingItsBuffers) {
 
 // A copy with a fault at each of its steps: it reports success exactly when
 // the target holds the new bytes, and otherwise leaves the target as it was;
-// the source is never touched. Nothing stays beside the target unless the
-// clean-up failed too.
+// a target the copy must refuse is refused whichever step fails; the source
+// is never touched. Nothing stays beside the target unless the clean-up
+// failed too.
 TEST(FaultInjection, ACopyIsWholeOrNotMadeWhicheverStepFails) {
-  for (bool target_exists : {false, true}) {
+  enum class Target { kNew, kExisting, kReadOnly, kSource };
+  struct Case {
+    const char* name;
+    Target target;
+  } cases[] = {
+      {"new target", Target::kNew},
+      {"existing target", Target::kExisting},
+      {"read-only target", Target::kReadOnly},
+      {"the source itself", Target::kSource},
+  };
+  for (const Case& c : cases) {
+    const bool refused = c.target == Target::kReadOnly || c.target == Target::kSource;
+    const std::string to = c.target == Target::kSource ? "from.sql" : "to.sql";
+    auto prepare = [&c](const TempDir& dir) {
+      WriteFile(dir.File("from.sql"), "new");
+      if (c.target == Target::kExisting || c.target == Target::kReadOnly) {
+        WriteFile(dir.File("to.sql"), "old");
+      }
+      if (c.target == Target::kReadOnly) MakeReadOnly(dir.File("to.sql"));
+    };
     uint64_t steps = 0;
     {
       TempDir dir;
-      WriteFile(dir.File("from.sql"), "new");
-      if (target_exists) WriteFile(dir.File("to.sql"), "old");
+      prepare(dir);
       ScopedFaultInjection count(FaultMode::kCountOnly, 0);
-      ASSERT_TRUE(platform::CopyWholeFile(dir.File("from.sql"), dir.File("to.sql"), true).ok());
+      ASSERT_NE(platform::CopyWholeFile(dir.File("from.sql"), dir.File(to), true).ok(), refused)
+          << c.name;
       steps = platform::FaultStepCount();
     }
     for (FaultMode mode : {FaultMode::kFailOnce, FaultMode::kFailFromThen}) {
       for (uint64_t at = 1; at <= steps; ++at) {
         TempDir dir;
-        WriteFile(dir.File("from.sql"), "new");
-        if (target_exists) WriteFile(dir.File("to.sql"), "old");
+        prepare(dir);
         platform::Status copied;
         {
           ScopedFaultInjection fault(mode, at);
-          copied = platform::CopyWholeFile(dir.File("from.sql"), dir.File("to.sql"), true);
+          copied = platform::CopyWholeFile(dir.File("from.sql"), dir.File(to), true);
         }
-        SCOPED_TRACE(std::string(target_exists ? "existing" : "new") + " target, " +
+        SCOPED_TRACE(std::string(c.name) + ", " +
                      (mode == FaultMode::kFailOnce ? "once" : "from then") + ", step " +
                      std::to_string(at) + " of " + std::to_string(steps) + " " +
                      platform::FaultedStep());
         EXPECT_EQ(ReadFile(dir.File("from.sql")), "new");
+        if (refused) {
+          EXPECT_FALSE(copied.ok()) << "a refused copy was made";
+        }
         if (copied.ok()) {
-          EXPECT_EQ(ReadFile(dir.File("to.sql")), "new");
-        } else if (target_exists) {
-          EXPECT_EQ(ReadFile(dir.File("to.sql")), "old");
-        } else {
+          EXPECT_EQ(ReadFile(dir.File(to)), "new");
+        } else if (c.target == Target::kNew) {
           EXPECT_FALSE(platform::FileExists(dir.File("to.sql")));
+        } else if (c.target != Target::kSource) {
+          EXPECT_EQ(ReadFile(dir.File("to.sql")), "old");
         }
         std::vector<std::string> names = Names(dir.path());
         if (mode == FaultMode::kFailOnce) {
-          EXPECT_EQ(names.size(), copied.ok() || target_exists ? 2u : 1u);
+          EXPECT_EQ(names.size(),
+                    copied.ok() || c.target == Target::kExisting || c.target == Target::kReadOnly
+                        ? 2u
+                        : 1u);
         }
         for (const std::string& name : names) {
           EXPECT_TRUE(name == "from.sql" || name.rfind("to.sql", 0) == 0) << name;

@@ -92,7 +92,10 @@ Status CopyWholeFile(const std::string& from, const std::string& to, bool overwr
   if (StepFails("stat") || fstat(in.get(), &src) != 0) return Fail("stat", from);
   if (!S_ISREG(src.st_mode)) return Refuse(EISDIR, "copy", from);
   struct stat dst {};
-  if (!StepFails("stat") && stat(to.c_str(), &dst) == 0) {
+  if (StepFails("stat") || stat(to.c_str(), &dst) != 0) {
+    // Only a target that is not there goes without the checks below.
+    if (errno != ENOENT && errno != ENOTDIR) return Fail("stat", to);
+  } else {
     // Another name of the source (a link, "./"): the rename below would
     // replace the source with itself and a move would then delete it.
     if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {

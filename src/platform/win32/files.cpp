@@ -42,20 +42,27 @@ DateTime ToLocal(const FILETIME& utc) {
   return DateTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
 }
 
+using FileId = std::tuple<DWORD, DWORD, DWORD>;
+
 // The identity of an existing file, following links: its volume serial
-// number and file index. Nothing when it cannot be opened.
-std::optional<std::tuple<DWORD, DWORD, DWORD>> FileIdentity(const std::wstring& path) {
+// number and file index. Nothing when it cannot be looked at, with the
+// reason in GetLastError().
+std::optional<FileId> FileIdentity(const std::wstring& path) {
   // Attribute access alone, which no sharing mode of another opener refuses.
   Handle file(StepFails("open")
                   ? INVALID_HANDLE_VALUE
                   : CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info;
-  if (!file.valid() || StepFails("stat") || !GetFileInformationByHandle(file.get(), &info)) {
+  if (StepFails("stat") || !GetFileInformationByHandle(file.get(), &info)) {
+    DWORD error = GetLastError();
+    file.Close().IgnoreError("the failed look is what is reported");
+    SetLastError(error);
     return std::nullopt;
   }
-  return std::tuple{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+  return FileId{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
 }
 
 // Writes a file's buffers to disk before it replaces another.
@@ -120,23 +127,32 @@ Status LinkNoReplace(const std::string& from, const std::string& to) {
 
 Status CopyWholeFile(const std::string& from, const std::string& to, bool overwrite) {
   const std::wstring wide_from = Widen(from), wide_to = Widen(to);
-  // CopyFileW refuses another name of the source as a sharing violation,
-  // which would read as a busy file that waiting frees; it is refused here
-  // for good, as on POSIX.
-  std::optional<std::tuple<DWORD, DWORD, DWORD>> target = FileIdentity(wide_to);
-  if (target && target == FileIdentity(wide_from)) {
-    return StatusFromLastError(ERROR_INVALID_PARAMETER, "copy onto the same file '" + to + "'");
-  }
-  // Windows refuses a read-only or hidden target; Wine running as root does
-  // not, so the rule is checked here as well.
+  // The checks below need the target's attributes and identity; only a
+  // target that is not there goes without them.
   DWORD attributes =
       StepFails("attributes") ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide_to.c_str());
-  if (overwrite && attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN))) {
-    return StatusFromLastError(ERROR_ACCESS_DENIED, "copy to '" + to + "'");
-  }
-  if (!overwrite && attributes != INVALID_FILE_ATTRIBUTES) {
-    return StatusFromLastError(ERROR_FILE_EXISTS, "copy to '" + to + "'");
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+      return StatusFromLastError(error, "copy to '" + to + "'");
+    }
+  } else {
+    // CopyFileW refuses another name of the source as a sharing violation,
+    // which would read as a busy file that waiting frees; it is refused here
+    // for good, as on POSIX.
+    std::optional<FileId> target = FileIdentity(wide_to);
+    if (!target) return Fail("copy to", to);
+    std::optional<FileId> source = FileIdentity(wide_from);
+    if (!source) return Fail("open", from);
+    if (*target == *source) {
+      return StatusFromLastError(ERROR_INVALID_PARAMETER, "copy onto the same file '" + to + "'");
+    }
+    // Windows refuses a read-only or hidden target; Wine running as root
+    // does not, so the rule is checked here as well.
+    if (overwrite && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN))) {
+      return StatusFromLastError(ERROR_ACCESS_DENIED, "copy to '" + to + "'");
+    }
+    if (!overwrite) return StatusFromLastError(ERROR_FILE_EXISTS, "copy to '" + to + "'");
   }
   // The copy goes beside the target and replaces it in one step, so a failed
   // copy never leaves the target half written or missing.
