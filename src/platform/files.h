@@ -41,7 +41,9 @@ Status LinkNoReplace(const std::string& from, const std::string& to);
 // Copies the whole file `from` to `to` with its contents and attributes.
 // Fails when `to` exists unless `overwrite`; a read-only target also fails,
 // and so does a target that is the source under another name (the same
-// path, a "./" detour, a hard or symbolic link), which is never busy.
+// path, a "./" detour, a hard or symbolic link), which is never busy. A
+// target that cannot be looked at, for another reason than not being there,
+// fails the copy rather than skip these refusals.
 // Windows: CopyFileW, after comparing the two files' identity
 // (GetFileInformationByHandle: volume serial number and file index).
 // POSIX: compares st_dev and st_ino, then writes a temporary file beside the

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "file_alias.h"
+#include "platform/fault_injection.h"
 #include "temp_dir.h"
 
 namespace {
@@ -57,6 +58,48 @@ TEST(PlatformFiles, LinkKeepsTheOldNameAndNeverReplaces) {
 
   EXPECT_FALSE(platform::LinkNoReplace(dir.File("missing.sql"), dir.File("d.bak")).ok());
   EXPECT_FALSE(platform::FileExists(dir.File("d.bak")));
+}
+
+// Where the file system cannot link (its link call fails with the "not
+// supported" code) the second name is a copy of the file, made only under a
+// name that is free; any other failure of the link makes nothing.
+TEST(PlatformFiles, LinkFallsBackToACopyWhereLinksAreNotSupported) {
+  struct Case {
+    const char* name;
+    platform::FaultError error;
+    bool target_exists, succeeds;
+  } cases[] = {
+      {"free name", platform::FaultError::kNotSupported, false, true},
+      {"existing name", platform::FaultError::kNotSupported, true, false},
+      {"other failure, free name", platform::FaultError::kIo, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir.File("a.sql"), "installed\r\n");
+    if (c.target_exists) WriteFile(dir.File("a.bak"), "earlier backup");
+    platform::Status linked;
+    {
+      // The link call is the first step.
+      platform::ScopedFaultInjection no_links(platform::FaultMode::kFailOnce, 1, c.error);
+      linked = platform::LinkNoReplace(dir.File("a.sql"), dir.File("a.bak"));
+      EXPECT_EQ(platform::FaultedStep(), "link");
+    }
+    EXPECT_EQ(linked.ok(), c.succeeds) << linked.message();
+    EXPECT_EQ(ReadFile(dir.File("a.sql")), "installed\r\n");
+    if (c.target_exists) {
+      EXPECT_EQ(ReadFile(dir.File("a.bak")), "earlier backup");
+    } else if (c.succeeds) {
+      EXPECT_EQ(ReadFile(dir.File("a.bak")), "installed\r\n");
+      // A copy, not a second name: rewriting the first leaves it alone.
+      WriteFile(dir.File("a.sql"), "rewritten in place");
+      EXPECT_EQ(ReadFile(dir.File("a.bak")), "installed\r\n");
+    } else {
+      EXPECT_FALSE(platform::FileExists(dir.File("a.bak")));
+    }
+    EXPECT_EQ(EntriesIn(dir.path()), c.target_exists || c.succeeds ? 2u : 1u)
+        << "no temporary file may stay behind";
+  }
 }
 
 TEST(PlatformFiles, CopyRespectsExistingAndReadOnlyTargets) {

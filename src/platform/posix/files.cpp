@@ -11,6 +11,7 @@
 
 #include "platform/posix/descriptor.h"
 #include "platform/posix/errno_status.h"
+#include "platform/posix/fault_point.h"
 #include "platform/posix/local_time.h"
 #include "platform/posix/temp_file.h"
 
@@ -30,8 +31,9 @@ Status Fail(const std::string& what, const std::string& path) {
 void SyncFolderOf(const std::string& path) {
   size_t cut = path.find_last_of('/');
   std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
+  if (StepFails("open folder")) return;
   Descriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), folder);
-  if (dir.valid()) static_cast<void>(fsync(dir.get()));
+  if (dir.valid() && !StepFails("sync folder")) static_cast<void>(fsync(dir.get()));
 }
 
 bool IsReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
@@ -40,15 +42,17 @@ Status Refuse(int error, const std::string& what, const std::string& path) {
   return StatusFromErrno(error, what + " '" + path + "'");
 }
 
-Status CopyContents(const Descriptor& in, const Descriptor& out, const std::string& from) {
+Status CopyContents(const Descriptor& in, const Descriptor& out, const std::string& from,
+                    const std::string& to) {
   char buffer[64 * 1024];
   for (;;) {
-    ssize_t n = read(in.get(), buffer, sizeof buffer);
+    ssize_t n = StepFails("read") ? -1 : read(in.get(), buffer, sizeof buffer);
     if (n == 0) return Status();
     if (n < 0) {
       if (errno == EINTR) continue;
       return Fail("read", from);
     }
+    if (StepFails("write")) return Fail("write", to);
     Status written = out.WriteAll(std::string_view(buffer, static_cast<size_t>(n)));
     if (!written.ok()) return written;
   }
@@ -62,16 +66,18 @@ int RenameAt2(const char* from, const char* to, unsigned flags) {
 
 bool FileExists(const std::string& path) {
   struct stat st {};
-  return stat(path.c_str(), &st) == 0;
+  return !StepFails("stat") && stat(path.c_str(), &st) == 0;
 }
 
 Status RenameNoReplace(const std::string& from, const std::string& to) {
-  if (RenameAt2(from.c_str(), to.c_str(), RENAME_NOREPLACE) != 0) return Fail("rename", from);
+  if (StepFails("rename") || RenameAt2(from.c_str(), to.c_str(), RENAME_NOREPLACE) != 0) {
+    return Fail("rename", from);
+  }
   return Status();
 }
 
 Status LinkNoReplace(const std::string& from, const std::string& to) {
-  if (link(from.c_str(), to.c_str()) == 0) return Status();
+  if (!StepFails("link") && link(from.c_str(), to.c_str()) == 0) return Status();
   // File systems without hard links (FAT, some network shares) get a copy.
   if (errno == EPERM || errno == EXDEV || errno == EOPNOTSUPP || errno == EMLINK) {
     return CopyWholeFile(from, to, false);
@@ -80,13 +86,16 @@ Status LinkNoReplace(const std::string& from, const std::string& to) {
 }
 
 Status CopyWholeFile(const std::string& from, const std::string& to, bool overwrite) {
-  Descriptor in(open(from.c_str(), O_RDONLY | O_CLOEXEC), from);
+  Descriptor in(StepFails("open") ? -1 : open(from.c_str(), O_RDONLY | O_CLOEXEC), from);
   if (!in.valid()) return Fail("open", from);
   struct stat src {};
-  if (fstat(in.get(), &src) != 0) return Fail("stat", from);
+  if (StepFails("stat") || fstat(in.get(), &src) != 0) return Fail("stat", from);
   if (!S_ISREG(src.st_mode)) return Refuse(EISDIR, "copy", from);
   struct stat dst {};
-  if (stat(to.c_str(), &dst) == 0) {
+  if (StepFails("stat") || stat(to.c_str(), &dst) != 0) {
+    // Only a target that is not there goes without the checks below.
+    if (errno != ENOENT && errno != ENOTDIR) return Fail("stat", to);
+  } else {
     // Another name of the source (a link, "./"): the rename below would
     // replace the source with itself and a move would then delete it.
     if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
@@ -97,15 +106,18 @@ Status CopyWholeFile(const std::string& from, const std::string& to, bool overwr
   }
   TempFile temp(to, S_IRUSR | S_IWUSR);  // the source's mode bits follow
   if (!temp.file().valid()) return Fail("create", to);
-  Status copied = CopyContents(in, temp.file(), from);
+  Status copied = CopyContents(in, temp.file(), from, to);
   if (!copied.ok()) return copied;
   int out = temp.file().get();
-  if (fchmod(out, src.st_mode & 07777) != 0 || fsync(out) != 0) return Fail("finish", to);
+  if (StepFails("chmod") || fchmod(out, src.st_mode & 07777) != 0) return Fail("finish", to);
+  if (StepFails("sync") || fsync(out) != 0) return Fail("finish", to);
   timespec times[2] = {src.st_atim, src.st_mtim};
   // Times are kept where the file system allows; the contents are what counts.
-  static_cast<void>(futimens(out, times));
+  if (!StepFails("times")) static_cast<void>(futimens(out, times));
+  if (StepFails("close")) return Fail("close", to);
   Status closed = temp.file().Close();
   if (!closed.ok()) return closed;
+  if (StepFails("rename")) return Fail("copy to", to);
   int rc = overwrite ? rename(temp.path().c_str(), to.c_str())
                      : RenameAt2(temp.path().c_str(), to.c_str(), RENAME_NOREPLACE);
   if (rc != 0) return Fail("copy to", to);
@@ -116,7 +128,7 @@ Status CopyWholeFile(const std::string& from, const std::string& to, bool overwr
 
 Status ReadAttributes(const std::string& path, uint32_t* attributes) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return Fail("stat", path);
+  if (StepFails("stat") || stat(path.c_str(), &st) != 0) return Fail("stat", path);
   uint32_t bits = S_ISDIR(st.st_mode) ? kAttrDirectory : kAttrArchive;
   if (IsReadOnly(st)) bits |= kAttrReadOnly;
   *attributes = bits;
@@ -125,22 +137,26 @@ Status ReadAttributes(const std::string& path, uint32_t* attributes) {
 
 Status SetReadOnly(const std::string& path) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return Fail("stat", path);
-  if (chmod(path.c_str(), (st.st_mode & 07777) & ~S_IWUSR) != 0) return Fail("chmod", path);
+  if (StepFails("stat") || stat(path.c_str(), &st) != 0) return Fail("stat", path);
+  if (StepFails("chmod") || chmod(path.c_str(), (st.st_mode & 07777) & ~S_IWUSR) != 0) {
+    return Fail("chmod", path);
+  }
   return Status();
 }
 
 Status ClearReadOnly(const std::string& path) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return Fail("stat", path);
-  if (chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) return Fail("chmod", path);
+  if (StepFails("stat") || stat(path.c_str(), &st) != 0) return Fail("stat", path);
+  if (StepFails("chmod") || chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) {
+    return Fail("chmod", path);
+  }
   return Status();
 }
 
 Status SetArchiveOnly(const std::string& path) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return Fail("stat", path);
-  if (chmod(path.c_str(), (st.st_mode & 07777) | S_IRUSR | S_IWUSR) != 0) {
+  if (StepFails("stat") || stat(path.c_str(), &st) != 0) return Fail("stat", path);
+  if (StepFails("chmod") || chmod(path.c_str(), (st.st_mode & 07777) | S_IRUSR | S_IWUSR) != 0) {
     return Fail("chmod", path);
   }
   return Status();
@@ -148,10 +164,10 @@ Status SetArchiveOnly(const std::string& path) {
 
 Status RemoveFile(const std::string& path) {
   struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return Fail("stat", path);
+  if (StepFails("stat") || lstat(path.c_str(), &st) != 0) return Fail("stat", path);
   if (S_ISDIR(st.st_mode)) return Refuse(EISDIR, "delete", path);
   if (!S_ISLNK(st.st_mode) && IsReadOnly(st)) return Refuse(EACCES, "delete", path);
-  if (unlink(path.c_str()) != 0) return Fail("delete", path);
+  if (StepFails("remove") || unlink(path.c_str()) != 0) return Fail("delete", path);
   return Status();
 }
 
@@ -159,16 +175,20 @@ Status CreateFolders(const std::string& path) {
   struct stat existing {};
   // Most calls find the folder made already: one look instead of a mkdir
   // for every level.
-  if (stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) return Status();
+  if (!StepFails("stat") && stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+    return Status();
+  }
   std::string partial;
   for (size_t i = 0; i <= path.size(); ++i) {
     if (i < path.size() && path[i] != '/') continue;
     partial = path.substr(0, i);
     if (partial.empty()) continue;
-    if (mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST) return Fail("mkdir", partial);
+    if ((StepFails("mkdir") || mkdir(partial.c_str(), 0777) != 0) && errno != EEXIST) {
+      return Fail("mkdir", partial);
+    }
   }
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return Fail("stat", path);
+  if (StepFails("stat") || stat(path.c_str(), &st) != 0) return Fail("stat", path);
   // A plain file in the way exists; it is no missing path.
   if (!S_ISDIR(st.st_mode)) return Refuse(EEXIST, "mkdir", path);
   return Status();
@@ -176,13 +196,13 @@ Status CreateFolders(const std::string& path) {
 
 int64_t FindFileSize(const std::string& path) {
   struct stat st {};
-  if (path.empty() || stat(path.c_str(), &st) != 0) return -1;
+  if (path.empty() || StepFails("stat") || stat(path.c_str(), &st) != 0) return -1;
   return static_cast<int64_t>(st.st_size);
 }
 
 std::optional<DateTime> LastWriteTime(const std::string& path) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  if (StepFails("stat") || stat(path.c_str(), &st) != 0) return std::nullopt;
   return LocalDateTime(st.st_mtim);
 }
 

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <random>
 
+#include "platform/posix/fault_point.h"
+
 namespace platform {
 
 namespace {
@@ -27,7 +29,9 @@ TempFile::TempFile(const std::string& target, mode_t mode) {
   // open() applies the umask, which mkstemp() would not let through.
   for (int attempt = 0; attempt < 100; ++attempt) {
     path_ = target + ".velmo-" + RandomSuffix();
-    file_ = Descriptor(open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode), target);
+    int fd =
+        StepFails("create") ? -1 : open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    file_ = Descriptor(fd, target);
     if (file_.valid() || errno != EEXIST) break;
   }
   if (!file_.valid()) path_.clear();
@@ -35,7 +39,7 @@ TempFile::TempFile(const std::string& target, mode_t mode) {
 
 TempFile::~TempFile() {
   file_.Close().IgnoreError("the file is removed");
-  if (!path_.empty()) unlink(path_.c_str());
+  if (!path_.empty() && !StepFails("remove")) unlink(path_.c_str());
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/posix/descriptor.h"
 #include "platform/posix/errno_status.h"
+#include "platform/posix/fault_point.h"
 #include "platform/posix/temp_file.h"
 
 namespace platform {
@@ -32,19 +33,25 @@ Status Replace(const std::string& path, const std::string& bytes, const struct s
   TempFile temp(path, old != nullptr ? old->st_mode & 07777 : 0666);
   if (!temp.file().valid()) return Fail("create", path);
   Descriptor& file = temp.file();
+  if (StepFails("write")) return Fail("write", path);
   Status written = file.WriteAll(bytes);
   if (!written.ok()) return written;
   if (old != nullptr) {
-    if (fchmod(file.get(), old->st_mode & 07777) != 0) return Fail("chmod", path);
-    if (fchown(file.get(), old->st_uid, old->st_gid) != 0) {
+    if (StepFails("chmod") || fchmod(file.get(), old->st_mode & 07777) != 0) {
+      return Fail("chmod", path);
+    }
+    if (!StepFails("chown") && fchown(file.get(), old->st_uid, old->st_gid) != 0) {
       // Only root gives a file away; anyone else keeps writing files of their own.
     }
   }
-  if (fsync(file.get()) != 0) return Fail("write", path);
+  if (StepFails("sync") || fsync(file.get()) != 0) return Fail("write", path);
+  if (StepFails("close")) return Fail("close", path);
   Status closed = file.Close();
   if (!closed.ok()) return closed;
   if (old != nullptr) {
-    if (rename(temp.path().c_str(), path.c_str()) != 0) return Fail("rename", path);
+    if (StepFails("rename") || rename(temp.path().c_str(), path.c_str()) != 0) {
+      return Fail("rename", path);
+    }
   } else {
     Status renamed = RenameNoReplace(temp.path(), path);
     if (!renamed.ok()) return renamed;
@@ -56,13 +63,13 @@ Status Replace(const std::string& path, const std::string& bytes, const struct s
 }  // namespace
 
 Status ReadWholeFile(const std::string& path, std::string* bytes) {
-  Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC), path);
+  Descriptor file(StepFails("open") ? -1 : open(path.c_str(), O_RDONLY | O_CLOEXEC), path);
   if (!file.valid()) return Fail("open", path);
-  if (flock(file.get(), LOCK_SH | LOCK_NB) != 0) return Fail("lock", path);
+  if (StepFails("lock") || flock(file.get(), LOCK_SH | LOCK_NB) != 0) return Fail("lock", path);
   std::string text;
   char buffer[64 * 1024];
   for (;;) {
-    ssize_t n = read(file.get(), buffer, sizeof buffer);
+    ssize_t n = StepFails("read") ? -1 : read(file.get(), buffer, sizeof buffer);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -76,7 +83,7 @@ Status ReadWholeFile(const std::string& path, std::string* bytes) {
 
 Status WriteWholeFile(const std::string& path, const std::string& bytes) {
   for (int opens = 0; opens < kWriteOpens; ++opens) {
-    Descriptor current(open(path.c_str(), O_RDONLY | O_CLOEXEC), path);
+    Descriptor current(StepFails("open") ? -1 : open(path.c_str(), O_RDONLY | O_CLOEXEC), path);
     if (!current.valid()) {
       if (errno != ENOENT) return Fail("open", path);
       // A new file appears whole, or not at all when another writer made
@@ -87,14 +94,17 @@ Status WriteWholeFile(const std::string& path, const std::string& bytes) {
     }
     // The lock of the file being replaced keeps writers from interleaving
     // and refuses a file that a reader holds, as Windows does.
-    if (flock(current.get(), LOCK_EX | LOCK_NB) != 0) return Fail("lock", path);
-    if (!current.IsAt(path)) continue;  // replaced by another writer meanwhile
+    if (StepFails("lock") || flock(current.get(), LOCK_EX | LOCK_NB) != 0) {
+      return Fail("lock", path);
+    }
+    if (StepFails("stat") || !current.IsAt(path)) continue;  // replaced by another writer meanwhile
     struct stat old {};
-    if (fstat(current.get(), &old) != 0) return Fail("stat", path);
+    if (StepFails("stat") || fstat(current.get(), &old) != 0) return Fail("stat", path);
     if (S_ISDIR(old.st_mode)) return StatusFromErrno(EISDIR, "write '" + path + "'");
     if ((old.st_mode & S_IWUSR) == 0) return StatusFromErrno(EACCES, "write '" + path + "'");
     Status replaced = Replace(path, bytes, &old);
     if (!replaced.ok()) return replaced;
+    if (StepFails("close")) return Fail("close", path);
     return current.Close();
   }
   return StatusFromErrno(EBUSY, "write '" + path + "'");

@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 
+#include "platform/win32/fault_point.h"
 #include "platform/win32/handle.h"
 #include "platform/win32/last_error_status.h"
 #include "platform/win32/path_root.h"
@@ -41,58 +42,83 @@ DateTime ToLocal(const FILETIME& utc) {
   return DateTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
 }
 
+using FileId = std::tuple<DWORD, DWORD, DWORD>;
+
 // The identity of an existing file, following links: its volume serial
-// number and file index. Nothing when it cannot be opened.
-std::optional<std::tuple<DWORD, DWORD, DWORD>> FileIdentity(const std::wstring& path) {
+// number and file index. Nothing when it cannot be looked at, with the
+// reason in GetLastError().
+std::optional<FileId> FileIdentity(const std::wstring& path) {
   // Attribute access alone, which no sharing mode of another opener refuses.
-  Handle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  Handle file(StepFails("open")
+                  ? INVALID_HANDLE_VALUE
+                  : CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info;
-  if (!file.valid() || !GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
-  return std::tuple{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+  if (StepFails("stat") || !GetFileInformationByHandle(file.get(), &info)) {
+    DWORD error = GetLastError();
+    file.Close().IgnoreError("the failed look is what is reported");
+    SetLastError(error);
+    return std::nullopt;
+  }
+  return FileId{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
 }
 
 // Writes a file's buffers to disk before it replaces another.
 Status FlushFile(const std::wstring& path, const std::string& target) {
   // A read-only copy cannot be opened for writing: the flag goes off for the
   // flush and comes back before the file is renamed into place.
-  DWORD attributes = GetFileAttributesW(path.c_str());
+  DWORD attributes =
+      StepFails("attributes") ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-    if (!SetFileAttributesW(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY})) {
+    if (StepFails("attributes") ||
+        !SetFileAttributesW(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY})) {
       return Fail("copy to", target);
     }
     Status flushed = FlushFile(path, target);
-    if (!SetFileAttributesW(path.c_str(), attributes) && flushed.ok()) {
+    if ((StepFails("attributes") || !SetFileAttributesW(path.c_str(), attributes)) &&
+        flushed.ok()) {
       return Fail("copy to", target);
     }
     return flushed;
   }
-  Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr),
+  Handle file(StepFails("open") ? INVALID_HANDLE_VALUE
+                                : CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
               target);
-  if (!file.valid() || !FlushFileBuffers(file.get())) return Fail("copy to", target);
+  if (!file.valid() || StepFails("flush") || !FlushFileBuffers(file.get())) {
+    return Fail("copy to", target);
+  }
+  if (StepFails("close")) return Fail("copy to", target);
   return file.Close();
 }
 
 }  // namespace
 
 bool FileExists(const std::string& path) {
-  return GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return !StepFails("attributes") &&
+         GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 Status RenameNoReplace(const std::string& from, const std::string& to) {
-  if (!MoveFileW(Widen(from).c_str(), Widen(to).c_str())) return Fail("rename", from);
+  if (StepFails("rename") || !MoveFileW(Widen(from).c_str(), Widen(to).c_str())) {
+    return Fail("rename", from);
+  }
   return Status();
 }
 
 Status LinkNoReplace(const std::string& from, const std::string& to) {
-  if (CreateHardLinkW(Widen(to).c_str(), Widen(from).c_str(), nullptr)) return Status();
+  if (!StepFails("link") && CreateHardLinkW(Widen(to).c_str(), Widen(from).c_str(), nullptr)) {
+    return Status();
+  }
   // File systems without hard links (FAT, some network shares) get a copy.
   DWORD error = GetLastError();
   if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ||
       error == ERROR_TOO_MANY_LINKS || error == ERROR_NOT_SAME_DEVICE) {
-    if (!CopyFileW(Widen(from).c_str(), Widen(to).c_str(), TRUE)) return Fail("copy", from);
+    if (StepFails("copy") || !CopyFileW(Widen(from).c_str(), Widen(to).c_str(), TRUE)) {
+      return Fail("copy", from);
+    }
     return Status();
   }
   SetLastError(error);
@@ -101,41 +127,54 @@ Status LinkNoReplace(const std::string& from, const std::string& to) {
 
 Status CopyWholeFile(const std::string& from, const std::string& to, bool overwrite) {
   const std::wstring wide_from = Widen(from), wide_to = Widen(to);
-  // CopyFileW refuses another name of the source as a sharing violation,
-  // which would read as a busy file that waiting frees; it is refused here
-  // for good, as on POSIX.
-  std::optional<std::tuple<DWORD, DWORD, DWORD>> target = FileIdentity(wide_to);
-  if (target && target == FileIdentity(wide_from)) {
-    return StatusFromLastError(ERROR_INVALID_PARAMETER, "copy onto the same file '" + to + "'");
-  }
-  // Windows refuses a read-only or hidden target; Wine running as root does
-  // not, so the rule is checked here as well.
-  DWORD attributes = GetFileAttributesW(wide_to.c_str());
-  if (overwrite && attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN))) {
-    return StatusFromLastError(ERROR_ACCESS_DENIED, "copy to '" + to + "'");
-  }
-  if (!overwrite && attributes != INVALID_FILE_ATTRIBUTES) {
-    return StatusFromLastError(ERROR_FILE_EXISTS, "copy to '" + to + "'");
+  // The checks below need the target's attributes and identity; only a
+  // target that is not there goes without them.
+  DWORD attributes =
+      StepFails("attributes") ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide_to.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+      return StatusFromLastError(error, "copy to '" + to + "'");
+    }
+  } else {
+    // CopyFileW refuses another name of the source as a sharing violation,
+    // which would read as a busy file that waiting frees; it is refused here
+    // for good, as on POSIX.
+    std::optional<FileId> target = FileIdentity(wide_to);
+    if (!target) return Fail("copy to", to);
+    std::optional<FileId> source = FileIdentity(wide_from);
+    if (!source) return Fail("open", from);
+    if (*target == *source) {
+      return StatusFromLastError(ERROR_INVALID_PARAMETER, "copy onto the same file '" + to + "'");
+    }
+    // Windows refuses a read-only or hidden target; Wine running as root
+    // does not, so the rule is checked here as well.
+    if (overwrite && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN))) {
+      return StatusFromLastError(ERROR_ACCESS_DENIED, "copy to '" + to + "'");
+    }
+    if (!overwrite) return StatusFromLastError(ERROR_FILE_EXISTS, "copy to '" + to + "'");
   }
   // The copy goes beside the target and replaces it in one step, so a failed
   // copy never leaves the target half written or missing.
   static std::atomic<unsigned> counter{0};
   const std::wstring temp = wide_to + L"." + std::to_wstring(GetCurrentProcessId()) + L"_" +
                             std::to_wstring(counter.fetch_add(1)) + L".tmp";
-  if (!CopyFileW(wide_from.c_str(), temp.c_str(), TRUE)) return Fail("copy to", to);
+  if (StepFails("copy") || !CopyFileW(wide_from.c_str(), temp.c_str(), TRUE)) {
+    return Fail("copy to", to);
+  }
   Status flushed = FlushFile(temp, to);
   if (flushed.ok()) {
     DWORD flags = MOVEFILE_WRITE_THROUGH | (overwrite ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (MoveFileExW(temp.c_str(), wide_to.c_str(), flags)) return Status();
+    if (!StepFails("rename") && MoveFileExW(temp.c_str(), wide_to.c_str(), flags)) return Status();
     flushed = Fail("copy to", to);
   }
-  DeleteFileW(temp.c_str());
+  if (!StepFails("remove")) DeleteFileW(temp.c_str());
   return flushed;
 }
 
 Status ReadAttributes(const std::string& path, uint32_t* attributes) {
-  DWORD bits = GetFileAttributesW(Widen(path).c_str());
+  DWORD bits =
+      StepFails("attributes") ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(Widen(path).c_str());
   if (bits == INVALID_FILE_ATTRIBUTES) return Fail("attributes", path);
   *attributes = bits;
   return Status();
@@ -143,9 +182,10 @@ Status ReadAttributes(const std::string& path, uint32_t* attributes) {
 
 Status SetReadOnly(const std::string& path) {
   std::wstring wide = Widen(path);
-  DWORD bits = GetFileAttributesW(wide.c_str());
+  DWORD bits = StepFails("attributes") ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide.c_str());
   if (bits == INVALID_FILE_ATTRIBUTES) return Fail("attributes", path);
-  if (!SetFileAttributesW(wide.c_str(), bits | FILE_ATTRIBUTE_READONLY)) {
+  if (StepFails("attributes") ||
+      !SetFileAttributesW(wide.c_str(), bits | FILE_ATTRIBUTE_READONLY)) {
     return Fail("attributes", path);
   }
   return Status();
@@ -153,23 +193,24 @@ Status SetReadOnly(const std::string& path) {
 
 Status ClearReadOnly(const std::string& path) {
   std::wstring wide = Widen(path);
-  DWORD bits = GetFileAttributesW(wide.c_str());
+  DWORD bits = StepFails("attributes") ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide.c_str());
   if (bits == INVALID_FILE_ATTRIBUTES) return Fail("attributes", path);
-  if (!SetFileAttributesW(wide.c_str(), bits & ~DWORD{FILE_ATTRIBUTE_READONLY})) {
+  if (StepFails("attributes") ||
+      !SetFileAttributesW(wide.c_str(), bits & ~DWORD{FILE_ATTRIBUTE_READONLY})) {
     return Fail("attributes", path);
   }
   return Status();
 }
 
 Status SetArchiveOnly(const std::string& path) {
-  if (!SetFileAttributesW(Widen(path).c_str(), FILE_ATTRIBUTE_ARCHIVE)) {
+  if (StepFails("attributes") || !SetFileAttributesW(Widen(path).c_str(), FILE_ATTRIBUTE_ARCHIVE)) {
     return Fail("attributes", path);
   }
   return Status();
 }
 
 Status RemoveFile(const std::string& path) {
-  if (!DeleteFileW(Widen(path).c_str())) return Fail("delete", path);
+  if (StepFails("remove") || !DeleteFileW(Widen(path).c_str())) return Fail("delete", path);
   return Status();
 }
 
@@ -177,7 +218,8 @@ Status CreateFolders(const std::string& path) {
   std::wstring wide = Widen(path);
   // Most calls find the folder made already: one look instead of a
   // CreateDirectoryW for every level.
-  DWORD found = GetFileAttributesW(wide.c_str());
+  DWORD found =
+      StepFails("attributes") ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide.c_str());
   if (found != INVALID_FILE_ATTRIBUTES && (found & FILE_ATTRIBUTE_DIRECTORY)) return Status();
   // The root exists by itself; its prefixes ("\\?", "\\server") are no
   // folders at all.
@@ -187,14 +229,14 @@ Status CreateFolders(const std::string& path) {
     if (i < wide.size() && wide[i] != L'\\' && (verbatim || wide[i] != L'/')) continue;
     std::wstring partial = wide.substr(0, i);
     if (partial.back() == L'\\' || partial.back() == L'/') continue;  // a doubled delimiter
-    if (!CreateDirectoryW(partial.c_str(), nullptr)) {
+    if (StepFails("mkdir") || !CreateDirectoryW(partial.c_str(), nullptr)) {
       DWORD error = GetLastError();
       if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED) {
         return StatusFromLastError(error, "mkdir '" + path + "'");
       }
     }
   }
-  DWORD bits = GetFileAttributesW(wide.c_str());
+  DWORD bits = StepFails("attributes") ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide.c_str());
   if (bits == INVALID_FILE_ATTRIBUTES) return Fail("mkdir", path);
   if (!(bits & FILE_ATTRIBUTE_DIRECTORY)) {
     return StatusFromLastError(ERROR_DIRECTORY, "mkdir '" + path + "'");
@@ -205,7 +247,8 @@ Status CreateFolders(const std::string& path) {
 int64_t FindFileSize(const std::string& path) {
   NoCriticalErrorDialog quiet;
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW(Widen(path).c_str(), &data);
+  HANDLE find =
+      StepFails("find") ? INVALID_HANDLE_VALUE : FindFirstFileW(Widen(path).c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) return -1;
   FindClose(find);
   return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
@@ -213,7 +256,8 @@ int64_t FindFileSize(const std::string& path) {
 
 std::optional<DateTime> LastWriteTime(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data)) {
+  if (StepFails("attributes") ||
+      !GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data)) {
     return std::nullopt;
   }
   return ToLocal(data.ftLastWriteTime);
