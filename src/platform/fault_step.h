@@ -1,5 +1,5 @@
-// This file declares the step counter of fault injection (fault_injection.h),
-// which both backends call before each file-system step. Backends only.
+// This file declares the step counter of fault injection (fault_injection.h)
+// and the hook both backends call before each file-system step. Backends only.
 #pragma once
 
 #include <atomic>
@@ -22,3 +22,20 @@ inline StepOutcome NextStep(const char* name) {
 }
 
 }  // namespace platform::fault
+
+namespace platform {
+
+// Each backend's half (fault_point.cpp): sets the backend's error code (errno
+// on POSIX, the last error on Windows) to the injected one and says true;
+// ends the process when told to.
+bool InjectFault(fault::StepOutcome outcome);
+
+// Counts the file-system step `name`. True when an injected fault fails it:
+// the backend's error code then holds the code, as after a failed call, and
+// the step must not be taken.
+inline bool StepFails(const char* name) {
+  fault::StepOutcome outcome = fault::NextStep(name);
+  return outcome != fault::StepOutcome::kRun && InjectFault(outcome);
+}
+
+}  // namespace platform

@@ -1,6 +1,6 @@
 // The POSIX backend's half of fault injection: the injected errno values and
 // the end of the process.
-#include "platform/posix/fault_point.h"
+#include "platform/fault_step.h"
 
 #include <unistd.h>
 

@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/fault_step.h"
 #include "platform/posix/descriptor.h"
 #include "platform/posix/errno_status.h"
-#include "platform/posix/fault_point.h"
 #include "platform/posix/local_time.h"
 #include "platform/posix/temp_file.h"
 

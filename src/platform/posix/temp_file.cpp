@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <random>
 
-#include "platform/posix/fault_point.h"
+#include "platform/fault_step.h"
 
 namespace platform {
 

@@ -7,10 +7,10 @@
 
 #include <cerrno>
 
+#include "platform/fault_step.h"
 #include "platform/files.h"
 #include "platform/posix/descriptor.h"
 #include "platform/posix/errno_status.h"
-#include "platform/posix/fault_point.h"
 #include "platform/posix/temp_file.h"
 
 namespace platform {

@@ -1,6 +1,6 @@
 // The Windows backend's half of fault injection: the injected error codes
 // and the end of the process.
-#include "platform/win32/fault_point.h"
+#include "platform/fault_step.h"
 
 #include <windows.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <tuple>
 
-#include "platform/win32/fault_point.h"
+#include "platform/fault_step.h"
 #include "platform/win32/handle.h"
 #include "platform/win32/last_error_status.h"
 #include "platform/win32/path_root.h"

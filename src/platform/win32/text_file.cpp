@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/win32/fault_point.h"
+#include "platform/fault_step.h"
 #include "platform/win32/handle.h"
 #include "platform/win32/last_error_status.h"
 #include "platform/win32/wide.h"
